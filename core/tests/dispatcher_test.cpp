@@ -1,7 +1,7 @@
 // The dispatcher and argument decoding: exact names, decoding errors, raw byte arguments.
-#include <gtest/gtest.h>
-
 #include "veloran/dispatcher.hpp"
+
+#include <gtest/gtest.h>
 
 namespace veloran {
 namespace {
@@ -66,8 +66,10 @@ TEST(CommandArgs, DecodesOrRejectsEachType) {
   const DecodeCase cases[] = {
       {"string present", Json{{"path", "x"}}, nullptr},
       {"string missing", Json::object(), "invalid args `path` for command `c`: missing field"},
-      {"string mistyped", Json{{"path", 3}}, "invalid args `path` for command `c`: expected a string"},
-      {"arguments not an object", Json::array(), "invalid args `path` for command `c`: missing field"},
+      {"string mistyped", Json{{"path", 3}},
+       "invalid args `path` for command `c`: expected a string"},
+      {"arguments not an object", Json::array(),
+       "invalid args `path` for command `c`: missing field"},
   };
   for (const DecodeCase& row : cases) {
     const CommandArgs args("c", row.arguments);

@@ -3,12 +3,12 @@
 // their outcome is the same as if they had run on the main thread.
 #pragma once
 
+#include <glib.h>
+
 #include <functional>
 #include <map>
 #include <string>
 #include <string_view>
-
-#include <glib.h>
 
 #include "veloran/command.hpp"
 

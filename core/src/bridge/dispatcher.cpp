@@ -54,7 +54,9 @@ void Dispatcher::add_async(std::string name, AsyncHandler handler) {
   handlers_[std::move(name)] = Entry{nullptr, std::move(handler)};
 }
 
-bool Dispatcher::has(std::string_view name) const { return handlers_.find(name) != handlers_.end(); }
+bool Dispatcher::has(std::string_view name) const {
+  return handlers_.find(name) != handlers_.end();
+}
 
 void Dispatcher::dispatch(CommandArgs args, Reply reply) const {
   const auto it = handlers_.find(args.command());
@@ -68,8 +70,7 @@ void Dispatcher::dispatch(CommandArgs args, Reply reply) const {
   }
   auto shared_args = std::make_shared<CommandArgs>(std::move(args));
   run_off_main_thread(
-      context_,
-      [handler = it->second.blocking, shared_args]() { return handler(*shared_args); },
+      context_, [handler = it->second.blocking, shared_args]() { return handler(*shared_args); },
       std::move(reply));
 }
 
