@@ -1,7 +1,7 @@
 // Builds the interface into dist/, which the native build compresses and embeds.
 // Relative asset paths keep the pages working from any folder of the internal origin.
 import react from "@vitejs/plugin-react";
-import { defineConfig } from "vite";
+import { defineConfig } from "vitest/config";
 
 export default defineConfig({
   base: "/",

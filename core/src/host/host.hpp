@@ -1,0 +1,89 @@
+// The windowed application: one web context shared by every window, the windows by label,
+// the internal origin that serves the interface and carries command calls, window operations
+// and the event bus. Owns GObjects, so it is neither copied nor moved.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "veloran/command.hpp"
+#include "veloran/dispatcher.hpp"
+
+namespace veloran {
+
+struct WindowRequest {
+  std::string label;
+  std::string url;  // relative to the internal origin, e.g. "index.html?analysisTable=1"
+  std::string title;
+  int width = 800;
+  int height = 600;
+  int min_width = 0;
+  int min_height = 0;
+  std::string parent;  // label, or empty
+  bool focus = true;
+};
+
+class Host;
+
+struct AppWindow {
+  Host* host = nullptr;
+  std::string label;
+  GtkWidget* window = nullptr;
+  WebKitWebView* view = nullptr;
+  WebKitUserContentManager* content = nullptr;  // owned by the view
+  bool page_handles_close = false;  // the page asked to decide on close requests itself
+  bool drop_pending = false;
+  int min_width = 0;
+  int min_height = 0;
+};
+
+class Host {
+ public:
+  Host();
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
+  Host(Host&&) = delete;
+  Host& operator=(Host&&) = delete;
+  ~Host();
+
+  // Creates the main window; false when the interface cannot be shown.
+  bool start();
+
+  Dispatcher& dispatcher() { return dispatcher_; }
+  AppWindow* find_window(const std::string& label);
+  AppWindow* window_of_view(WebKitWebView* view);
+  std::vector<std::string> window_labels() const;
+  Result<AppWindow*> create_window(const WindowRequest& request);
+  void broadcast(const std::string& name, const Json& payload);
+  void deliver_to(AppWindow& target, const std::string& name, const Json& payload);
+  void forget_window(const std::string& label);
+  [[nodiscard]] bool automation() const { return automation_; }
+  [[nodiscard]] WebKitWebContext* context() const { return context_; }
+
+ private:
+  void setup_context();
+
+  WebKitWebContext* context_ = nullptr;
+  Dispatcher dispatcher_;
+  bool automation_ = false;
+  std::map<std::string, std::unique_ptr<AppWindow>> windows_;
+  std::vector<std::string> creation_order_;
+};
+
+// Whether a page address belongs to the internal origin (the only pages the bridge answers).
+bool is_internal_address(const char* uri);
+
+// Defined in internal_origin.cpp: serves assets and command calls.
+void handle_internal_request(WebKitURISchemeRequest* request, Host& host);
+// Defined in shell_operations.cpp: answers one window operation sent by a page.
+Json run_shell_operation(Host& host, AppWindow& sender, const std::string& operation,
+                         const Json& args);
+// Defined in automation.cpp.
+void enable_automation(WebKitWebContext* context, Host& host);
+
+}  // namespace veloran

@@ -1,0 +1,98 @@
+#include "host/shell_bridge_script.hpp"
+
+namespace veloran {
+
+// Commands travel as fetch POSTs to the internal origin (so byte results arrive as an
+// ArrayBuffer); window operations and events travel as script messages, which keep their
+// order. At most one binary argument is sent as raw bytes after the JSON text.
+const char* const shell_bridge_script = R"JS(
+(() => {
+  "use strict";
+  if (window.__veloran || location.protocol !== "veloran:") return;
+  const channel = window.webkit && window.webkit.messageHandlers.veloranShell;
+  if (!channel) return;
+  const listeners = new Map();
+  let nextListenerId = 1;
+
+  const isBinary = (value) => value instanceof ArrayBuffer || ArrayBuffer.isView(value);
+  const toBytes = (value) =>
+    value instanceof ArrayBuffer
+      ? new Uint8Array(value)
+      : new Uint8Array(value.buffer, value.byteOffset, value.byteLength);
+
+  async function invoke(command, args) {
+    const plain = {};
+    let rawKey = null;
+    let raw = null;
+    for (const [key, value] of Object.entries(args || {})) {
+      if (isBinary(value) && rawKey === null) {
+        rawKey = key;
+        raw = toBytes(value);
+        plain[key] = null;
+      } else {
+        plain[key] = isBinary(value) ? Array.from(toBytes(value)) : value;
+      }
+    }
+    const json = new TextEncoder().encode(JSON.stringify(plain));
+    let url = "/__veloran/invoke/" + encodeURIComponent(command);
+    let body = json;
+    if (rawKey !== null) {
+      url += "?raw=" + encodeURIComponent(rawKey);
+      body = new Uint8Array(4 + json.length + raw.length);
+      new DataView(body.buffer).setUint32(0, json.length, true);
+      body.set(json, 4);
+      body.set(raw, 4 + json.length);
+    }
+    const response = await fetch(url, { method: "POST", body });
+    const type = response.headers.get("Content-Type") || "";
+    if (!response.ok) throw new Error(await response.text());
+    if (type.startsWith("application/octet-stream")) return await response.arrayBuffer();
+    return await response.json();
+  }
+
+  async function shell(operation, args) {
+    const answer = await channel.postMessage({ operation, args: args || {} });
+    if (answer && typeof answer === "object" && "error" in answer) throw new Error(answer.error);
+    return answer ? answer.value : null;
+  }
+
+  function listen(name, handler) {
+    const id = nextListenerId++;
+    if (!listeners.has(name)) listeners.set(name, new Map());
+    listeners.get(name).set(id, handler);
+    return id;
+  }
+
+  function unlisten(name, id) {
+    const byId = listeners.get(name);
+    if (byId) byId.delete(id);
+  }
+
+  function deliver(name, payload) {
+    const byId = listeners.get(name);
+    if (!byId) return;
+    for (const handler of Array.from(byId.values())) {
+      try {
+        handler({ event: name, payload });
+      } catch (error) {
+        console.error("An event listener failed.", error);
+      }
+    }
+  }
+
+  Object.defineProperty(window, "__veloran", {
+    value: Object.freeze({
+      invoke,
+      shell,
+      listen,
+      unlisten,
+      emit: (name, payload) => shell("emit", { name, payload: payload === undefined ? null : payload }),
+      deliver,
+    }),
+    writable: false,
+    configurable: false,
+  });
+})();
+)JS";
+
+}  // namespace veloran

@@ -1,0 +1,156 @@
+// A small WebDriver client for the end-to-end tests: just the endpoints they use, over
+// Node's fetch. WebKitWebDriver starts the real veloran executable for each session.
+import { spawn } from "node:child_process";
+import { setTimeout as sleep } from "node:timers/promises";
+import net from "node:net";
+
+async function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = net.createServer();
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+    server.on("error", reject);
+  });
+}
+
+export class WebDriverError extends Error {}
+
+export class Session {
+  constructor(base, id) {
+    this.base = base;
+    this.id = id;
+  }
+
+  async request(method, path, body) {
+    const response = await fetch(`${this.base}/session/${this.id}${path}`, {
+      method,
+      headers: { "Content-Type": "application/json" },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const data = await response.json();
+    if (!response.ok) {
+      throw new WebDriverError(`${method} ${path}: ${JSON.stringify(data.value)}`);
+    }
+    return data.value;
+  }
+
+  // Runs an async function body in the current window; `done` is its last argument.
+  executeAsync(script, ...args) {
+    return this.request("POST", "/execute/async", { script, args });
+  }
+
+  execute(script, ...args) {
+    return this.request("POST", "/execute/sync", { script, args });
+  }
+
+  title() {
+    return this.request("GET", "/title");
+  }
+
+  windowHandle() {
+    return this.request("GET", "/window");
+  }
+
+  windowHandles() {
+    return this.request("GET", "/window/handles");
+  }
+
+  switchTo(handle) {
+    return this.request("POST", "/window", { handle });
+  }
+
+  rect() {
+    return this.request("GET", "/window/rect");
+  }
+
+  setRect(rect) {
+    return this.request("POST", "/window/rect", rect);
+  }
+
+  async waitFor(predicate, { timeoutMs = 15000, what = "condition" } = {}) {
+    const deadline = Date.now() + timeoutMs;
+    for (;;) {
+      const value = await predicate();
+      if (value) return value;
+      if (Date.now() > deadline) throw new WebDriverError(`timed out waiting for ${what}`);
+      await sleep(100);
+    }
+  }
+
+  // Switches to the window whose page reports the given label.
+  async switchToLabel(label) {
+    return this.waitFor(
+      async () => {
+        for (const handle of await this.windowHandles()) {
+          await this.switchTo(handle);
+          const current = await this.executeAsync(
+            "const done = arguments[arguments.length - 1];" +
+              "window.__veloran ? window.__veloran.shell('currentLabel').then(done, () => done(null)) : done(null);",
+          );
+          if (current === label) return handle;
+        }
+        return null;
+      },
+      { what: `window ${label}` },
+    );
+  }
+
+  async close() {
+    await fetch(`${this.base}/session/${this.id}`, { method: "DELETE" }).catch(() => {});
+  }
+}
+
+export class Driver {
+  static async start() {
+    const port = await freePort();
+    const process = spawn("WebKitWebDriver", [`--port=${port}`], {
+      stdio: ["ignore", "ignore", "pipe"],
+    });
+    const driver = new Driver(process, `http://127.0.0.1:${port}`);
+    await driver.waitUntilReady();
+    return driver;
+  }
+
+  constructor(process, base) {
+    this.process = process;
+    this.base = base;
+    this.stderr = "";
+    process.stderr.on("data", (chunk) => (this.stderr += chunk));
+  }
+
+  async waitUntilReady() {
+    for (let attempt = 0; attempt < 100; attempt += 1) {
+      try {
+        const response = await fetch(`${this.base}/status`);
+        if (response.ok) return;
+      } catch {
+        // not listening yet
+      }
+      await sleep(100);
+    }
+    throw new WebDriverError(`WebKitWebDriver did not start: ${this.stderr}`);
+  }
+
+  async newSession(binary) {
+    const response = await fetch(`${this.base}/session`, {
+      method: "POST",
+      headers: { "Content-Type": "application/json" },
+      body: JSON.stringify({
+        capabilities: {
+          alwaysMatch: {
+            "webkitgtk:browserOptions": { binary, args: [] },
+          },
+        },
+      }),
+    });
+    const data = await response.json();
+    if (!response.ok) throw new WebDriverError(`new session: ${JSON.stringify(data.value)}`);
+    return new Session(this.base, data.value.sessionId);
+  }
+
+  stop() {
+    this.process.kill();
+  }
+}
