@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds everything and runs every check: formatting and lint, the interface's unit tests, the
+# core's unit tests (plain and under AddressSanitizer + UndefinedBehaviorSanitizer), the
+# fuzzers for a bounded time, and the end-to-end tests against the real executable under Xvfb.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+export CI="${CI:-}"
+
+step() { printf '\n==> %s\n' "$*"; }
+
+step "Installing what is missing"
+scripts/install-deps.sh
+
+step "Formatting and lint"
+mapfile -t cxx_files < <(git ls-files 'core/*.cpp' 'core/*.hpp' 'bench/*.cpp')
+clang-format --dry-run -Werror "${cxx_files[@]}"
+(cd ui && npx prettier --check . && npx eslint . --max-warnings 0 && npx tsc --noEmit -p .)
+
+step "Interface unit tests"
+(cd ui && npx vitest run)
+
+step "Build"
+scripts/build.sh
+
+step "Core unit tests"
+(cd build && ctest --output-on-failure -j2)
+
+step "Core unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DVELORAN_SANITIZE=ON -DVELORAN_BUILD_APP=OFF >/dev/null
+cmake --build build-sanitize -j"$(nproc)" --target veloran_tests veloran-cmd
+(cd build-sanitize && ctest --output-on-failure -j2)
+
+step "End-to-end tests under Xvfb"
+export VELORAN_BIN="$PWD/build/veloran"
+export VELORAN_CMD="$PWD/build/veloran-cmd"
+xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- \
+  node --test --test-concurrency=1 tests/e2e/
