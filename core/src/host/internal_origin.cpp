@@ -34,6 +34,8 @@ void respond(WebKitURISchemeRequest* request, int status, const char* content_ty
   webkit_uri_scheme_response_set_status(response, status, nullptr);
   webkit_uri_scheme_response_set_content_type(response, content_type);
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  // The header list replaces what set_content_type recorded, so it carries the type as well.
+  soup_message_headers_append(headers, "Content-Type", content_type);
   soup_message_headers_append(headers, "Cache-Control", "no-store");
   if (with_policy) soup_message_headers_append(headers, "Content-Security-Policy", content_security_policy);
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
