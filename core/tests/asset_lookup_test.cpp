@@ -1,11 +1,12 @@
 // Asset lookup: the ".html" then "index.html" fallback, and Brotli round trips.
+#include "assets/asset_lookup.hpp"
+
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
-#include "assets/asset_lookup.hpp"
 #include "assets/brotli_asset.hpp"
 
 namespace veloran {
@@ -24,13 +25,14 @@ TEST(AssetLookup, FallsBackToHtmlThenIndex) {
       {"", "index.html"},
       {"/index.html", "index.html"},
       {"/assets/main-1a2b.js", "assets/main-1a2b.js"},
-      {"/about", "about.html"},               // ".html" appended
+      {"/about", "about.html"},  // ".html" appended
       {"/docs/en/index", "docs/en/index.html"},
-      {"/settings/panel", "index.html"},      // not an asset: the page itself
+      {"/settings/panel", "index.html"},  // not an asset: the page itself
       {"/assets/missing.js", "index.html"},
       {"//assets/main-1a2b.js", "assets/main-1a2b.js"},
   };
-  for (const Row& row : rows) EXPECT_EQ(resolve_asset_path(row.request, exists), row.served) << row.request;
+  for (const Row& row : rows)
+    EXPECT_EQ(resolve_asset_path(row.request, exists), row.served) << row.request;
 }
 
 TEST(AssetLookup, MediaTypesByExtension) {

@@ -133,14 +133,14 @@ export class Driver {
     throw new WebDriverError(`WebKitWebDriver did not start: ${this.stderr}`);
   }
 
-  async newSession(binary) {
+  async newSession(binary, args = []) {
     const response = await fetch(`${this.base}/session`, {
       method: "POST",
       headers: { "Content-Type": "application/json" },
       body: JSON.stringify({
         capabilities: {
           alwaysMatch: {
-            "webkitgtk:browserOptions": { binary, args: [] },
+            "webkitgtk:browserOptions": { binary, args },
           },
         },
       }),

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "dialogs/portal_file_dialogs.hpp"
 #include "veloran/commands.hpp"
 #include "veloran/dispatcher.hpp"
 
@@ -53,7 +54,9 @@ int main(int argc, char** argv) {
   }
 
   veloran::Dispatcher dispatcher;
-  veloran::register_all_commands(dispatcher, veloran::CommandServices{});
+  // Dialogs go through the desktop portal only: this program has no windows of its own.
+  veloran::PortalFileDialogs dialogs(nullptr);
+  veloran::register_all_commands(dispatcher, veloran::CommandServices{&dialogs});
 
   GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
   int status = 1;

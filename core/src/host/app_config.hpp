@@ -24,7 +24,7 @@ struct WindowDefinition {
   int min_height;
 };
 
-inline constexpr WindowDefinition main_window{"main", "index.html", "Veloran (" VELORAN_VERSION ")",
-                                              1440, 900, 980, 640};
+inline constexpr WindowDefinition main_window{
+    "main", "index.html", "Veloran (" VELORAN_VERSION ")", 1440, 900, 980, 640};
 
 }  // namespace veloran::config

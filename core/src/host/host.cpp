@@ -32,7 +32,8 @@ gboolean on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyDecision* decisio
                           WebKitPolicyDecisionType type, gpointer /*data*/) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
   auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
-  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(navigation);
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);
   const char* uri = webkit_uri_request_get_uri(request);
   // New windows are opened only through the window operations; other origins never load.
@@ -66,8 +67,8 @@ gboolean on_shell_message(WebKitUserContentManager* /*manager*/, JSCValue* messa
       answer = Json{{"error", "invalid window operation"}};
     } else {
       const Json args = request.value("args", Json::object());
-      answer = run_shell_operation(*window->host, *window,
-                                   request["operation"].get<std::string>(), args);
+      answer = run_shell_operation(*window->host, *window, request["operation"].get<std::string>(),
+                                   args);
     }
   }
   JSCValue* value = jsc_value_new_from_json(js, answer.dump().c_str());
@@ -205,9 +206,9 @@ Result<AppWindow*> Host::create_window(const WindowRequest& request) {
   window->min_height = request.min_height;
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  WebKitUserScript* script = webkit_user_script_new(
-      shell_bridge_script, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  WebKitUserScript* script =
+      webkit_user_script_new(shell_bridge_script, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, "veloranShell",
@@ -222,10 +223,10 @@ Result<AppWindow*> Host::create_window(const WindowRequest& request) {
       "enable-write-console-messages-to-stdout", automation_ ? TRUE : FALSE,
       "javascript-can-open-windows-automatically", FALSE, "enable-back-forward-navigation-gestures",
       FALSE, nullptr);
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(
-      WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content,
-      "website-policies", policies, "settings", settings, "is-controlled-by-automation",
-      automation_ ? TRUE : FALSE, nullptr));
+  auto* view = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content,
+                   "website-policies", policies, "settings", settings,
+                   "is-controlled-by-automation", automation_ ? TRUE : FALSE, nullptr));
   window->content = content;
   g_object_unref(content);
   g_object_unref(policies);

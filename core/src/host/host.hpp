@@ -36,7 +36,7 @@ struct AppWindow {
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
   WebKitUserContentManager* content = nullptr;  // owned by the view
-  bool page_handles_close = false;  // the page asked to decide on close requests itself
+  bool page_handles_close = false;              // the page asked to decide on close requests itself
   bool drop_pending = false;
   int min_width = 0;
   int min_height = 0;

@@ -37,7 +37,8 @@ void respond(WebKitURISchemeRequest* request, int status, const char* content_ty
   // The header list replaces what set_content_type recorded, so it carries the type as well.
   soup_message_headers_append(headers, "Content-Type", content_type);
   soup_message_headers_append(headers, "Cache-Control", "no-store");
-  if (with_policy) soup_message_headers_append(headers, "Content-Security-Policy", content_security_policy);
+  if (with_policy)
+    soup_message_headers_append(headers, "Content-Security-Policy", content_security_policy);
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
@@ -49,14 +50,15 @@ GBytes* bytes_from_string(const std::string& text) { return g_bytes_new(text.dat
 
 GBytes* bytes_from_vector(Bytes data) {
   auto* owned = new Bytes(std::move(data));
-  return g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                    [](gpointer p) { delete static_cast<Bytes*>(p); }, owned);
+  return g_bytes_new_with_free_func(
+      owned->data(), owned->size(), [](gpointer p) { delete static_cast<Bytes*>(p); }, owned);
 }
 
 void serve_asset(WebKitURISchemeRequest* request) {
   const char* raw_path = webkit_uri_scheme_request_get_path(request);
-  const std::string path = resolve_asset_path(raw_path != nullptr ? raw_path : "/",
-                                              [](std::string_view p) { return find_asset(p) != nullptr; });
+  const std::string path =
+      resolve_asset_path(raw_path != nullptr ? raw_path : "/",
+                         [](std::string_view p) { return find_asset(p) != nullptr; });
   const EmbeddedAsset* asset = find_asset(path);
   if (asset == nullptr) {
     GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
@@ -84,7 +86,8 @@ void answer_command(WebKitURISchemeRequest* request, CommandResult outcome) {
     respond(request, 200, "application/octet-stream",
             bytes_from_vector(std::move(outcome.bytes_value())), false);
   } else {
-    respond(request, 200, "application/json", bytes_from_string(outcome.json_value().dump()), false);
+    respond(request, 200, "application/json", bytes_from_string(outcome.json_value().dump()),
+            false);
   }
 }
 
@@ -97,7 +100,8 @@ Result<CommandArgs> parse_command_body(const std::string& command, const char* r
   if (raw_key != nullptr) {
     if (size < 4) return Error{"The command body is truncated."};
     json_size = static_cast<std::size_t>(data[0]) | (static_cast<std::size_t>(data[1]) << 8) |
-                (static_cast<std::size_t>(data[2]) << 16) | (static_cast<std::size_t>(data[3]) << 24);
+                (static_cast<std::size_t>(data[2]) << 16) |
+                (static_cast<std::size_t>(data[3]) << 24);
     json_start = 4;
     if (json_size > size - 4) return Error{"The command body is truncated."};
   }
@@ -167,7 +171,8 @@ std::string query_value(const char* uri, const char* key) {
 }
 
 void start_command(WebKitURISchemeRequest* request, Host& host, std::string_view path) {
-  gchar* command = g_uri_unescape_string(std::string(path.substr(invoke_prefix.size())).c_str(), nullptr);
+  gchar* command =
+      g_uri_unescape_string(std::string(path.substr(invoke_prefix.size())).c_str(), nullptr);
   auto* call = new PendingCall{&host, request, command != nullptr ? command : "", "", false};
   g_free(command);
   const std::string raw_key = query_value(webkit_uri_scheme_request_get_uri(request), "raw");
@@ -196,7 +201,8 @@ void handle_internal_request(WebKitURISchemeRequest* request, Host& host) {
   if (method != nullptr && std::strcmp(method, "POST") == 0 && path.starts_with(invoke_prefix)) {
     WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
     if (view == nullptr || !is_internal_address(webkit_web_view_get_uri(view))) {
-      answer_command(request, CommandResult::error("This page may not call the application's commands."));
+      answer_command(request,
+                     CommandResult::error("This page may not call the application's commands."));
       return;
     }
     start_command(request, host, path);

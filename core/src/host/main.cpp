@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "dialogs/portal_file_dialogs.hpp"
+#include "host/gtk_file_dialogs.hpp"
 #include "host/host.hpp"
 #include "veloran/commands.hpp"
 
@@ -13,7 +15,10 @@ int main() {
     return 1;
   }
   veloran::Host host;
-  veloran::register_all_commands(host.dispatcher(), veloran::CommandServices{});
+  // The desktop portal's chooser, or GTK's own dialog where no portal answers.
+  veloran::GtkFileDialogs gtk_dialogs;
+  veloran::PortalFileDialogs dialogs(&gtk_dialogs);
+  veloran::register_all_commands(host.dispatcher(), veloran::CommandServices{&dialogs});
   if (!host.start()) {
     std::fputs("error while running Veloran\n", stderr);
     return 1;

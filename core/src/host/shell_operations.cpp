@@ -42,8 +42,7 @@ Json describe(AppWindow& window) {
   int height = 0;
   gtk_window_get_size(gtk, &width, &height);
   GdkWindow* gdk = gtk_widget_get_window(window.window);
-  const bool above =
-      gdk != nullptr && (gdk_window_get_state(gdk) & GDK_WINDOW_STATE_ABOVE) != 0;
+  const bool above = gdk != nullptr && (gdk_window_get_state(gdk) & GDK_WINDOW_STATE_ABOVE) != 0;
   return Json{{"label", window.label},
               {"title", gtk_window_get_title(gtk) != nullptr ? gtk_window_get_title(gtk) : ""},
               {"width", width},
@@ -56,12 +55,16 @@ Json describe(AppWindow& window) {
 
 const std::map<std::string, Operation, std::less<>>& operations() {
   static const std::map<std::string, Operation, std::less<>> table{
-      {"appVersion", [](Host&, AppWindow&, const Json&) -> Result<Json> { return Json(config::version); }},
-      {"appName", [](Host&, AppWindow&, const Json&) -> Result<Json> { return Json(config::product_name); }},
+      {"appVersion",
+       [](Host&, AppWindow&, const Json&) -> Result<Json> { return Json(config::version); }},
+      {"appName",
+       [](Host&, AppWindow&, const Json&) -> Result<Json> { return Json(config::product_name); }},
       {"currentLabel",
        [](Host&, AppWindow& sender, const Json&) -> Result<Json> { return Json(sender.label); }},
       {"listWindows",
-       [](Host& host, AppWindow&, const Json&) -> Result<Json> { return Json(host.window_labels()); }},
+       [](Host& host, AppWindow&, const Json&) -> Result<Json> {
+         return Json(host.window_labels());
+       }},
       {"windowInfo",
        [](Host& host, AppWindow& sender, const Json& args) -> Result<Json> {
          Result<AppWindow*> window = target_window(host, sender, args);
@@ -83,7 +86,8 @@ const std::map<std::string, Operation, std::less<>>& operations() {
          request.min_width = int_arg(args, "minWidth", 0);
          request.min_height = int_arg(args, "minHeight", 0);
          const auto parent = args.find("parent");
-         if (parent != args.end() && parent->is_string()) request.parent = parent->get<std::string>();
+         if (parent != args.end() && parent->is_string())
+           request.parent = parent->get<std::string>();
          request.focus = args.value("focus", true);
          Result<AppWindow*> created = host.create_window(request);
          if (!created) return created.take_error();
@@ -154,8 +158,10 @@ const std::map<std::string, Operation, std::less<>>& operations() {
 Json run_shell_operation(Host& host, AppWindow& sender, const std::string& operation,
                          const Json& args) {
   const auto it = operations().find(operation);
-  if (it == operations().end()) return Json{{"error", "Unknown window operation " + operation + "."}};
-  if (!args.is_object()) return Json{{"error", "The window operation needs an object of arguments."}};
+  if (it == operations().end())
+    return Json{{"error", "Unknown window operation " + operation + "."}};
+  if (!args.is_object())
+    return Json{{"error", "The window operation needs an object of arguments."}};
   Result<Json> outcome = it->second(host, sender, args);
   if (!outcome) return Json{{"error", outcome.error()}};
   return Json{{"value", std::move(outcome).value()}};

@@ -1,0 +1,231 @@
+// The file-service command handlers. A dialog is shown on the main context; whatever disk work
+// follows (tree walk, write, read) runs on a worker thread and replies on the main context.
+#include "files/file_commands.hpp"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+
+#include "files/app_icon.hpp"
+#include "files/audio_node.hpp"
+#include "files/directory_tree.hpp"
+#include "files/external_url.hpp"
+#include "files/file_properties.hpp"
+#include "files/file_save.hpp"
+#include "files/path_text.hpp"
+
+namespace veloran {
+namespace {
+
+constexpr const char* kNoDialog = "No file dialog is available in this program.";
+constexpr const char* kDialogCancelled = "dialog-cancelled";
+constexpr const char* kWavExtensionText = "The file must use the .wav extension.";
+constexpr const char* kTableExtensionText = "The file must use the .csv or .txt extension.";
+
+// Open and folder dialogs answer null when cancelled; save dialogs answer an error text the
+// interface treats as silence.
+enum class OnCancel { kNull, kDialogCancelled };
+
+using PathWork = std::function<CommandResult(const std::string& raw_path)>;
+
+void run_on_path(GMainContext* context, const std::string& raw_path, PathWork work, Reply reply) {
+  run_off_main_thread(
+      context, [work = std::move(work), raw_path]() { return work(raw_path); }, std::move(reply));
+}
+
+DialogAnswer then_run(GMainContext* context, OnCancel on_cancel, PathWork work, Reply reply) {
+  return [context, on_cancel, work = std::move(work),
+          reply = std::move(reply)](Result<std::optional<std::string>> chosen) mutable {
+    if (!chosen) {
+      reply(CommandResult::error(chosen.error()));
+    } else if (!chosen->has_value()) {
+      reply(on_cancel == OnCancel::kNull ? CommandResult::json(nullptr)
+                                         : CommandResult::error(kDialogCancelled));
+    } else {
+      run_on_path(context, **chosen, std::move(work), std::move(reply));
+    }
+  };
+}
+
+// What a save dialog offers: the current file's name when the call has one worth offering.
+std::string default_save_name(const std::optional<std::string>& current, const char* fallback) {
+  if (current) {
+    const std::optional<std::string_view> name = file_name(*current);
+    if (name && !trim_white_space(lossy_utf8(*name)).empty()) return lossy_utf8(*name);
+  }
+  return fallback;
+}
+
+CommandResult write_answering_path(const std::string& target, std::span<const std::uint8_t> bytes) {
+  Result<Done> written = write_file_safely(target, bytes);
+  if (!written) return CommandResult::error(written.error());
+  return CommandResult::json(lossy_utf8(target));
+}
+
+CommandResult save_wav(std::string target, const Bytes& bytes) {
+  if (!file_extension(target)) target += ".wav";
+  if (!has_extension(target, "wav")) return CommandResult::error(kWavExtensionText);
+  return write_answering_path(target, bytes);
+}
+
+CommandResult save_table(std::string target, const std::string& content) {
+  if (!file_extension(target)) target += ".csv";
+  if (!has_extension(target, "csv") && !has_extension(target, "txt")) {
+    return CommandResult::error(kTableExtensionText);
+  }
+  return write_answering_path(
+      target, std::span(reinterpret_cast<const std::uint8_t*>(content.data()), content.size()));
+}
+
+CommandResult save_figure(std::string target, const std::string& format, const Bytes& bytes) {
+  if (!file_extension(target)) target += "." + format;
+  if (!has_extension(target, format)) {
+    return CommandResult::error("The file must use the ." + format + " extension.");
+  }
+  return write_answering_path(target, bytes);
+}
+
+CommandResult read_table(const std::string& raw_path) {
+  if (!has_extension(raw_path, "csv") && !has_extension(raw_path, "txt")) {
+    return CommandResult::error(kTableExtensionText);
+  }
+  Result<std::string> content = read_whole_file(raw_path);
+  if (!content) return CommandResult::error(content.error());
+  Json record = Json::object();
+  record["name"] = lossy_utf8(display_name(raw_path));
+  record["path"] = lossy_utf8(raw_path);
+  record["content"] = lossy_utf8(*content);
+  return CommandResult::json(std::move(record));
+}
+
+// A save with a path and no "save as" writes straight away; otherwise the dialog decides.
+void save_with_optional_dialog(GMainContext* context, FileDialogs* dialogs,
+                               const std::optional<std::string>& path, bool save_as,
+                               const FileFilter& filter, const char* fallback_name, PathWork work,
+                               Reply reply) {
+  if (path && !save_as) {
+    run_on_path(context, *path, std::move(work), std::move(reply));
+    return;
+  }
+  if (dialogs == nullptr) {
+    reply(CommandResult::error(kNoDialog));
+    return;
+  }
+  dialogs->save_file(
+      filter, default_save_name(path, fallback_name),
+      then_run(context, OnCancel::kDialogCancelled, std::move(work), std::move(reply)));
+}
+
+}  // namespace
+
+void register_file_commands(Dispatcher& dispatcher, FileDialogs* dialogs) {
+  GMainContext* context = dispatcher.context();
+
+  dispatcher.add_async("select_audio_directory", [context, dialogs](CommandArgs, Reply reply) {
+    if (dialogs == nullptr) return reply(CommandResult::error(kNoDialog));
+    dialogs->choose_folder(then_run(
+        context, OnCancel::kNull,
+        [](const std::string& folder) {
+          return CommandResult::json(to_json(collect_directory(folder)));
+        },
+        std::move(reply)));
+  });
+
+  dispatcher.add_async("select_audio_file", [dialogs](CommandArgs, Reply reply) {
+    if (dialogs == nullptr) return reply(CommandResult::error(kNoDialog));
+    dialogs->open_file(FileFilter{"Wave audio", {"wav"}},
+                       [reply = std::move(reply)](Result<std::optional<std::string>> chosen) {
+                         if (!chosen) return reply(CommandResult::error(chosen.error()));
+                         if (!chosen->has_value()) return reply(CommandResult::json(nullptr));
+                         reply(CommandResult::json(to_json(file_node(**chosen))));
+                       });
+  });
+
+  dispatcher.add_blocking("list_sibling_audio_files", [](CommandArgs& args) {
+    const Result<std::string> path = args.string("path");
+    if (!path) return CommandResult::error(path.error());
+    Result<std::vector<AudioNode>> siblings = list_sibling_audio_files(*path);
+    if (!siblings) return CommandResult::error(siblings.error());
+    Json nodes = Json::array();
+    for (const AudioNode& node : *siblings) nodes.push_back(to_json(node));
+    return CommandResult::json(std::move(nodes));
+  });
+
+  dispatcher.add_blocking("get_file_properties", [](CommandArgs& args) {
+    const Result<std::string> path = args.string("path");
+    if (!path) return CommandResult::error(path.error());
+    Result<Json> properties = get_file_properties(*path);
+    if (!properties) return CommandResult::error(properties.error());
+    return CommandResult::json(std::move(*properties));
+  });
+
+  dispatcher.add_async("save_audio_file", [context, dialogs](CommandArgs args, Reply reply) {
+    const Result<std::optional<std::string>> path = args.optional_string("path");
+    if (!path) return reply(CommandResult::error(path.error()));
+    Result<Bytes> bytes = args.take_bytes("bytes");
+    if (!bytes) return reply(CommandResult::error(bytes.error()));
+    const Result<bool> save_as = args.boolean("saveAs");
+    if (!save_as) return reply(CommandResult::error(save_as.error()));
+    auto shared_bytes = std::make_shared<const Bytes>(std::move(*bytes));
+    save_with_optional_dialog(
+        context, dialogs, *path, *save_as, FileFilter{"Wave audio", {"wav"}}, "Veloran_file.wav",
+        [shared_bytes](const std::string& target) { return save_wav(target, *shared_bytes); },
+        std::move(reply));
+  });
+
+  dispatcher.add_async("save_canvas_file", [context, dialogs](CommandArgs args, Reply reply) {
+    const Result<std::string> format = args.string("format");
+    if (!format) return reply(CommandResult::error(format.error()));
+    Result<Bytes> bytes = args.take_bytes("bytes");
+    if (!bytes) return reply(CommandResult::error(bytes.error()));
+    if (*format != "png" && *format != "jpg" && *format != "svg") {
+      return reply(CommandResult::error("Unsupported export format."));
+    }
+    if (dialogs == nullptr) return reply(CommandResult::error(kNoDialog));
+    auto shared_bytes = std::make_shared<const Bytes>(std::move(*bytes));
+    dialogs->save_file(FileFilter{"Image du graphique", {*format}}, "Veloran_canva." + *format,
+                       then_run(
+                           context, OnCancel::kDialogCancelled,
+                           [shared_bytes, format = *format](const std::string& target) {
+                             return save_figure(target, format, *shared_bytes);
+                           },
+                           std::move(reply)));
+  });
+
+  dispatcher.add_async("select_csv_file", [context, dialogs](CommandArgs, Reply reply) {
+    if (dialogs == nullptr) return reply(CommandResult::error(kNoDialog));
+    dialogs->open_file(FileFilter{"Table CSV", {"csv", "txt"}},
+                       then_run(context, OnCancel::kNull, read_table, std::move(reply)));
+  });
+
+  dispatcher.add_async("save_csv_file", [context, dialogs](CommandArgs args, Reply reply) {
+    const Result<std::optional<std::string>> path = args.optional_string("path");
+    if (!path) return reply(CommandResult::error(path.error()));
+    Result<std::string> content = args.string("content");
+    if (!content) return reply(CommandResult::error(content.error()));
+    const Result<bool> save_as = args.boolean("saveAs");
+    if (!save_as) return reply(CommandResult::error(save_as.error()));
+    auto shared_content = std::make_shared<const std::string>(std::move(*content));
+    save_with_optional_dialog(
+        context, dialogs, *path, *save_as, FileFilter{"Table CSV", {"csv"}}, "Veloran_table.csv",
+        [shared_content](const std::string& target) { return save_table(target, *shared_content); },
+        std::move(reply));
+  });
+
+  dispatcher.add_blocking("open_external_url", [](CommandArgs& args) {
+    const Result<std::string> url = args.string("url");
+    if (!url) return CommandResult::error(url.error());
+    const Result<Done> opened = open_external_url(*url);
+    if (!opened) return CommandResult::error(opened.error());
+    return CommandResult::json(nullptr);
+  });
+
+  dispatcher.add_async("read_app_icon", [](CommandArgs, Reply reply) {
+    reply(CommandResult::json(app_icon_json()));
+  });
+}
+
+}  // namespace veloran
