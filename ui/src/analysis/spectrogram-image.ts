@@ -1,0 +1,219 @@
+// Turns a lane's tiles into the RGBA pixels of one spectrogram image: pixel size with its cap,
+// row and column maps, bilinear levels and palette colours, written in one pass into a plain
+// buffer. Putting the buffer on a canvas is left to the drawing layer.
+import { paletteLookupTable } from "./spectrogram-palettes";
+import type { SpectrogramResult, SpectrogramTile } from "./spectrogram-types";
+
+/** Most pixels an on-screen spectrogram image may have; larger areas are drawn smaller and stretched. */
+export const MAX_SPECTROGRAM_PIXELS = 1_000_000;
+/** Level of missing data: no tile, no frame, no bin. */
+export const MISSING_LEVEL_DB = -120;
+
+export interface PixelSize {
+  readonly width: number;
+  readonly height: number;
+}
+
+/** Pixel size of a canvas shown at a displayed size on a screen of the given density. */
+export function canvasPixelSize(
+  displayWidth: number,
+  displayHeight: number,
+  devicePixelRatio: number | undefined,
+): PixelSize {
+  const ratio = devicePixelRatio !== undefined && devicePixelRatio > 0 ? devicePixelRatio : 1;
+  return {
+    width: Math.max(1, Math.floor(displayWidth * ratio)),
+    height: Math.max(1, Math.floor(displayHeight * ratio)),
+  };
+}
+
+/** Like `canvasPixelSize`, capped at one million pixels with the aspect kept. */
+export function spectrogramImageSize(
+  displayWidth: number,
+  displayHeight: number,
+  devicePixelRatio: number | undefined,
+): PixelSize {
+  const { width, height } = canvasPixelSize(displayWidth, displayHeight, devicePixelRatio);
+  if (width * height <= MAX_SPECTROGRAM_PIXELS) return { width, height };
+  const scale = Math.sqrt(MAX_SPECTROGRAM_PIXELS / (width * height));
+  return {
+    width: Math.max(1, Math.floor(width * scale)),
+    height: Math.max(1, Math.floor(height * scale)),
+  };
+}
+
+/** The threshold used for colours: kept below 0 dB, where the scale would have no height. */
+function colorFloor(thresholdDb: number): number {
+  return Math.min(-1, thresholdDb);
+}
+
+/** Table index of a level already scaled so that the floor is 0 and 0 dB is 255; NaN gives 0. */
+function scaledColorIndex(scaled: number): number {
+  if (!(scaled > 0)) return 0;
+  return scaled >= 255 ? 255 : Math.round(scaled);
+}
+
+/** Index into the palette table for a level: the threshold maps to 0 and 0 dB to 255. */
+export function levelColorIndex(levelDb: number, thresholdDb: number): number {
+  const floor = colorFloor(thresholdDb);
+  return scaledColorIndex((levelDb - floor) * (255 / -floor));
+}
+
+/** For each row: the lower bin, the upper bin and the weight of the upper one. */
+export interface FrequencyRowMap {
+  readonly bins: Int32Array;
+  readonly nextBins: Int32Array;
+  readonly binRatios: Float64Array;
+}
+
+/** Rows stand for the frequency at their top edge, row 0 being `frequencyMax`. */
+export function buildFrequencyRowMap(
+  fftSize: number,
+  height: number,
+  sampleRate: number,
+  frequencyMin: number,
+  frequencyMax: number,
+): FrequencyRowMap {
+  const binCount = Math.max(1, Math.floor(fftSize / 2));
+  const nyquist = Math.max(Number.EPSILON, sampleRate / 2);
+  const bins = new Int32Array(height);
+  const nextBins = new Int32Array(height);
+  const binRatios = new Float64Array(height);
+  for (let y = 0; y < height; y += 1) {
+    const frequency = frequencyMax - (y / height) * (frequencyMax - frequencyMin);
+    const exact = Math.min(binCount - 1, Math.max(0, (frequency / nyquist) * binCount));
+    const lower = Math.floor(exact);
+    bins[y] = lower;
+    nextBins[y] = Math.min(binCount - 1, lower + 1);
+    binRatios[y] = exact - lower;
+  }
+  return { bins, nextBins, binRatios };
+}
+
+/** For each column: the earlier frame and the weight of the later one. */
+export interface FrameColumnMap {
+  readonly frameIndices: Int32Array;
+  readonly frameRatios: Float64Array;
+}
+
+export interface ImageView {
+  readonly viewStart: number;
+  readonly viewDuration: number;
+  readonly sampleRate: number;
+}
+
+/** Sample position of column x's left edge. */
+function columnSample(x: number, width: number, view: ImageView): number {
+  return (view.viewStart + (x / width) * view.viewDuration) * view.sampleRate;
+}
+
+/** Frames are placed at their centres; columns before the first or after the last are pinned. */
+export function buildFrameColumnMap(
+  result: SpectrogramResult,
+  width: number,
+  view: ImageView,
+): FrameColumnMap {
+  const frameIndices = new Int32Array(width);
+  const frameRatios = new Float64Array(width);
+  const lastFrame = Math.max(0, result.frames.length - 1);
+  const hop = Math.max(Number.EPSILON, result.hopSize);
+  for (let x = 0; x < width; x += 1) {
+    const exact = (columnSample(x, width, view) - result.startSample - result.fftSize / 2) / hop;
+    const q = Math.min(lastFrame, Math.max(0, exact));
+    const index = Math.floor(q);
+    frameIndices[x] = index;
+    frameRatios[x] = q - index;
+  }
+  return { frameIndices, frameRatios };
+}
+
+export interface SpectrogramImageParams extends ImageView {
+  readonly width: number;
+  readonly height: number;
+  readonly frequencyMin: number;
+  readonly frequencyMax: number;
+  readonly threshold: number;
+  readonly contrast: number;
+  readonly palette: string;
+}
+
+/**
+ * Writes every pixel of a `width` × `height` RGBA image, fully opaque. `tiles` must be sorted
+ * by `startSample`; columns that fall outside every tile take the colour of −120 dB.
+ */
+export function writeSpectrogramImage(
+  target: Uint8ClampedArray,
+  tiles: readonly SpectrogramTile[],
+  params: SpectrogramImageParams,
+): void {
+  const { width, height, threshold } = params;
+  const table = paletteLookupTable(params.palette, params.contrast);
+
+  // Per column: its two frames (null where data is missing), their weight and its row map.
+  const earlier: (Float32Array | null)[] = new Array<Float32Array | null>(width).fill(null);
+  const later: (Float32Array | null)[] = new Array<Float32Array | null>(width).fill(null);
+  const frameWeights = new Float64Array(width);
+  const columnRows: (FrequencyRowMap | null)[] = new Array<FrequencyRowMap | null>(width).fill(
+    null,
+  );
+  const rowMaps = new Map<number, FrequencyRowMap>();
+  const columnMaps = new Map<SpectrogramTile, FrameColumnMap>();
+
+  let current = 0;
+  for (let x = 0; x < width && tiles.length > 0; x += 1) {
+    const sample = columnSample(x, width, params);
+    while (sample >= tiles[current].endSample && current + 1 < tiles.length) current += 1;
+    const tile = tiles[current];
+    if (sample < tile.startSample || sample >= tile.endSample) continue;
+    const result = tile.spectrogram;
+    if (result.frames.length === 0) continue;
+    let columns = columnMaps.get(tile);
+    if (columns === undefined) {
+      columns = buildFrameColumnMap(result, width, params);
+      columnMaps.set(tile, columns);
+    }
+    let rows = rowMaps.get(result.fftSize);
+    if (rows === undefined) {
+      rows = buildFrequencyRowMap(
+        result.fftSize,
+        height,
+        params.sampleRate,
+        params.frequencyMin,
+        params.frequencyMax,
+      );
+      rowMaps.set(result.fftSize, rows);
+    }
+    const index = columns.frameIndices[x];
+    earlier[x] = result.frames[index];
+    later[x] = result.frames[Math.min(result.frames.length - 1, index + 1)];
+    frameWeights[x] = columns.frameRatios[x];
+    columnRows[x] = rows;
+  }
+
+  const missing = levelColorIndex(MISSING_LEVEL_DB, threshold) * 3;
+  const floor = colorFloor(threshold);
+  const scale = 255 / -floor;
+  let offset = 0;
+  for (let y = 0; y < height; y += 1) {
+    for (let x = 0; x < width; x += 1) {
+      const f0 = earlier[x];
+      const f1 = later[x];
+      const rows = columnRows[x];
+      let colour = missing;
+      if (f0 !== null && f1 !== null && rows !== null) {
+        const bin = rows.bins[y];
+        const next = rows.nextBins[y];
+        const rho = rows.binRatios[y];
+        const tau = frameWeights[x];
+        const a = (f0[bin] ?? MISSING_LEVEL_DB) * (1 - rho) + (f0[next] ?? MISSING_LEVEL_DB) * rho;
+        const b = (f1[bin] ?? MISSING_LEVEL_DB) * (1 - rho) + (f1[next] ?? MISSING_LEVEL_DB) * rho;
+        colour = scaledColorIndex((a * (1 - tau) + b * tau - floor) * scale) * 3;
+      }
+      target[offset] = table[colour];
+      target[offset + 1] = table[colour + 1];
+      target[offset + 2] = table[colour + 2];
+      target[offset + 3] = 255;
+      offset += 4;
+    }
+  }
+}

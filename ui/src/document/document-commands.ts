@@ -1,0 +1,98 @@
+// The core's file commands that the audio document uses, as one interface with its records, and
+// the adapter that sends them over the command bridge. Nothing here keeps state or decides what
+// a failure means to the user; the document operations do.
+
+import { invokeBinary, invokeCommand } from "../platform/invoke";
+import { decodeSampleRangeResponse } from "../platform/sample-range-response";
+import type { SampleBlock } from "./sample-block";
+
+/** A file or directory of the explorer tree, as the core describes it. */
+export interface AudioNode {
+  readonly name: string;
+  readonly path: string;
+  readonly kind: "file" | "directory";
+  /** Sorted children of a directory; always empty for a file. */
+  readonly children: readonly AudioNode[];
+}
+
+/** The six fields of a WAV file's "fmt " chunk. */
+export interface WavFormatFields {
+  readonly audioFormat: number;
+  readonly channels: number;
+  readonly sampleRate: number;
+  readonly byteRate: number;
+  readonly blockAlign: number;
+  readonly bitsPerSample: number;
+}
+
+/** What the core's metadata reader answers. */
+export interface WavFileMetadata extends WavFormatFields {
+  readonly dataOffset: number;
+  readonly dataSize: number;
+  /** Frames per channel. */
+  readonly sampleCount: number;
+  /** sampleCount ÷ sampleRate, in seconds. */
+  readonly duration: number;
+}
+
+/**
+ * The document's metadata: the core's record, the interface decoder's six format fields, or the
+ * record written after a save (format fields with data size, frame count and duration).
+ */
+export type DocumentMetadata = WavFormatFields &
+  Partial<Omit<WavFileMetadata, keyof WavFormatFields>>;
+
+export interface FileProperties {
+  readonly name: string;
+  /** "wav" for a file on disk. */
+  readonly itemType: string;
+  /** The parent directory, "" when there is none. */
+  readonly location: string;
+  /** Whole seconds since 1970-01-01 UTC, or null when unknown. */
+  readonly createdAt: number | null;
+  readonly modifiedAt: number | null;
+  /** Bytes. */
+  readonly size: number;
+}
+
+/** Every core call the audio document makes. Failures reject with the core's text. */
+export interface DocumentCommands {
+  /** The open dialog; null when it is cancelled. */
+  selectAudioFile(): Promise<AudioNode | null>;
+  readWavMetadata(path: string): Promise<WavFileMetadata>;
+  /** At most 2,000,000 frames per call. */
+  readWavSampleRange(path: string, startSample: number, sampleCount: number): Promise<SampleBlock>;
+  readAudioFile(path: string): Promise<Uint8Array>;
+  /**
+   * Writes the bytes at `path`, or where the save dialog says when the path is null or `saveAs`
+   * is set; answers the path written. A cancelled dialog rejects with "dialog-cancelled".
+   */
+  saveAudioFile(path: string | null, bytes: Uint8Array, saveAs: boolean): Promise<string>;
+  listSiblingAudioFiles(path: string): Promise<AudioNode[]>;
+  getFileProperties(path: string): Promise<FileProperties>;
+}
+
+/** The commands as the native core answers them. */
+export function coreDocumentCommands(): DocumentCommands {
+  return {
+    selectAudioFile: () => invokeCommand<AudioNode | null>("select_audio_file"),
+    readWavMetadata: (path) => invokeCommand<WavFileMetadata>("read_wav_metadata", { path }),
+    async readWavSampleRange(path, startSample, sampleCount) {
+      const bytes = await invokeBinary("read_wav_sample_range_f32", {
+        path,
+        startSample,
+        sampleCount,
+      });
+      return decodeSampleRangeResponse(bytes);
+    },
+    async readAudioFile(path) {
+      return new Uint8Array(await invokeBinary("read_audio_file", { path }));
+    },
+    // The bytes go as a typed array so that the bridge sends them raw rather than as numbers.
+    saveAudioFile: (path, bytes, saveAs) =>
+      invokeCommand<string>("save_audio_file", { path, bytes, saveAs }),
+    listSiblingAudioFiles: (path) =>
+      invokeCommand<AudioNode[]>("list_sibling_audio_files", { path }),
+    getFileProperties: (path) => invokeCommand<FileProperties>("get_file_properties", { path }),
+  };
+}

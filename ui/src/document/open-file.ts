@@ -1,0 +1,216 @@
+// Opening a WAV file: the metadata read, the interpretation chosen for it, the first read that
+// gives the first picture, the background load of a file small enough to hold whole, and the
+// decoding in the interface when the core refuses the file. Only the newest open counts.
+
+import { initialViewDuration } from "../analysis/viewport";
+import type { AudioDocumentStore } from "./audio-document-store";
+import { loadCompleteAudio, planInitialRead, type InitialReadPlan } from "./complete-load";
+import type { AudioNode, DocumentCommands, WavFileMetadata } from "./document-commands";
+import {
+  yieldToEventLoop,
+  type AppliedInterpretation,
+  type DocumentHost,
+  type DocumentTimers,
+} from "./document-host";
+import { createBufferTimeline, createFileTimeline, type EditTimeline } from "./edit-timeline";
+import type { DocumentRangeReader } from "./sample-block";
+import { decodeWavBytes } from "./wav-codec";
+
+/** Declared rates below this are taken for time-expanded recordings when detection is on. */
+export const TIME_EXPANSION_DETECTION_RATE = 96000;
+export const DETECTED_TIME_EXPANSION_FACTOR = 10;
+
+/**
+ * The factor for a newly opened file: detected from its declared rate when detection is on,
+ * otherwise the factor in force, so that a factor chosen by hand carries over.
+ */
+export function timeExpansionFactorFor(
+  declaredRate: number,
+  interpretation: AppliedInterpretation,
+): number {
+  if (!interpretation.autoDetectTimeExpansion) return interpretation.timeExpansionFactor;
+  return declaredRate < TIME_EXPANSION_DETECTION_RATE ? DETECTED_TIME_EXPANSION_FACTOR : 1;
+}
+
+export interface OpenFileDependencies {
+  readonly store: AudioDocumentStore;
+  readonly commands: DocumentCommands;
+  readonly host: DocumentHost;
+  readonly timers: DocumentTimers;
+}
+
+class SupersededOpenError extends Error {
+  constructor() {
+    super("A newer file was opened.");
+    this.name = "SupersededOpenError";
+  }
+}
+
+export class FileOpener {
+  /** Numbers the opens; a step of an open that is no longer the newest does nothing. */
+  private counter = 0;
+
+  constructor(private readonly deps: OpenFileDependencies) {}
+
+  /** Makes every open in progress stale, for an operation that replaces the document. */
+  supersede(): void {
+    this.counter += 1;
+  }
+
+  async open(node: AudioNode): Promise<void> {
+    this.counter += 1;
+    const token = this.counter;
+    const current = () => token === this.counter;
+    const { store, commands, host } = this.deps;
+
+    host.setLoading(true);
+    host.clearError();
+    host.pausePlayback();
+
+    let metadata: WavFileMetadata;
+    let plan: InitialReadPlan;
+    let timeline: EditTimeline;
+    try {
+      metadata = await commands.readWavMetadata(node.path);
+      if (!current()) return;
+      ({ plan, timeline } = this.resetForFile(node, metadata));
+      if (plan.previewFrames > 0) {
+        const block = await commands.readWavSampleRange(node.path, 0, plan.previewFrames);
+        if (!current()) return;
+        store.dispatch({
+          type: "set-channels",
+          value: block.channels,
+          startSample: block.startSample,
+        });
+        if (block.sampleCount >= metadata.sampleCount) {
+          host.installAudioPlayback(block.channels, metadata.sampleRate);
+          host.setLoading(false);
+          return;
+        }
+      }
+    } catch {
+      // A refused metadata or first read is not shown: the interface's own decoder tries next.
+      if (current()) await this.openThroughDecoder(node, current);
+      return;
+    }
+
+    if (!plan.complete) {
+      // Too large to hold: the document stays a window that follows the view.
+      host.setLoading(false);
+      return;
+    }
+    this.deps.timers.setTimeout(() => {
+      void this.loadWholeFile(node, metadata, timeline, current);
+    }, 0);
+  }
+
+  /** Makes the file the document, empty of samples, with the view at its start. */
+  private resetForFile(
+    node: AudioNode,
+    metadata: WavFileMetadata,
+  ): { plan: InitialReadPlan; timeline: EditTimeline } {
+    const { store, host } = this.deps;
+    const rate = metadata.sampleRate;
+    const timeline = createFileTimeline(node.path, metadata);
+    const plan = planInitialRead(
+      metadata,
+      initialViewDuration(metadata.duration, host.graphDefaultDurationMs()),
+    );
+    const factor = timeExpansionFactorFor(rate, host.appliedInterpretation());
+
+    host.installAudioPlayback([], rate);
+    store.dispatch(
+      { type: "set-active-file", value: node },
+      { type: "set-timeline", value: timeline },
+      { type: "set-channels", value: [], startSample: 0 },
+      { type: "set-metadata", value: metadata },
+      { type: "set-sample-rate", value: rate },
+      { type: "set-duration", value: metadata.duration },
+      { type: "set-dirty", value: false },
+      { type: "set-history", value: [] },
+    );
+    host.setSoundFormatSampleRate(rate, true);
+    host.hidePlayhead();
+    host.setTimeExpansionFactor(factor);
+    host.clearCursors();
+    host.dispatchViewport({
+      type: "reset-sequence",
+      duration: plan.viewDuration,
+      sampleRate: rate,
+    });
+    return { plan, timeline };
+  }
+
+  private async loadWholeFile(
+    node: AudioNode,
+    metadata: WavFileMetadata,
+    timeline: EditTimeline,
+    current: () => boolean,
+  ): Promise<void> {
+    const { store, commands, host, timers } = this.deps;
+    if (!current()) return;
+    const rate = metadata.sampleRate;
+    // A newer open stops the chunks early, so that its own reads are not queued behind them.
+    const reader: DocumentRangeReader = (start, count) =>
+      current()
+        ? commands.readWavSampleRange(node.path, start, count)
+        : Promise.reject(new SupersededOpenError());
+    try {
+      const whole = await loadCompleteAudio(reader, metadata.sampleCount, rate, {
+        yieldBetweenChunks: () => yieldToEventLoop(timers),
+      });
+      // An edit made during the load has its own samples; the file's would contradict it.
+      if (current() && store.getSnapshot().timeline === timeline) {
+        host.installAudioPlayback(whole.channels, rate);
+        store.dispatch(
+          { type: "set-channels", value: whole.channels, startSample: 0 },
+          { type: "set-metadata", value: metadata },
+          { type: "set-sample-rate", value: rate },
+          { type: "set-duration", value: metadata.duration },
+        );
+        host.setSoundFormatSampleRate(rate, true);
+      }
+    } catch (error) {
+      if (!current()) return;
+      console.error("Unable to load the complete WAV.", error);
+      host.showError("error.loadCompleteWav");
+    }
+    if (current()) host.setLoading(false);
+  }
+
+  private async openThroughDecoder(node: AudioNode, current: () => boolean): Promise<void> {
+    const { store, commands, host } = this.deps;
+    try {
+      const bytes = await commands.readAudioFile(node.path);
+      if (!current()) return;
+      const decoded = decodeWavBytes(bytes);
+      const rate = decoded.metadata.sampleRate;
+      const factor = timeExpansionFactorFor(rate, host.appliedInterpretation());
+      store.dispatch(
+        { type: "set-active-file", value: node },
+        { type: "set-dirty", value: false },
+        { type: "set-history", value: [] },
+        { type: "set-timeline", value: createBufferTimeline(decoded.channels, rate) },
+        { type: "set-channels", value: decoded.channels, startSample: 0 },
+        { type: "set-metadata", value: decoded.metadata },
+        { type: "set-sample-rate", value: rate },
+        { type: "set-duration", value: decoded.duration },
+      );
+      host.hidePlayhead();
+      host.setTimeExpansionFactor(factor);
+      host.clearCursors();
+      host.installAudioPlayback(decoded.channels, rate);
+      host.setSoundFormatSampleRate(rate, true);
+      host.dispatchViewport({
+        type: "reset-sequence",
+        duration: initialViewDuration(decoded.duration, host.graphDefaultDurationMs()),
+        sampleRate: rate,
+      });
+    } catch (error) {
+      if (!current()) return;
+      console.error("Unable to open the WAV file.", error);
+      host.showError("error.openWav");
+    }
+    if (current()) host.setLoading(false);
+  }
+}

@@ -1,0 +1,486 @@
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { decodeWavBytes, encodeWav16 } from "./wav-codec";
+
+// Debian's interpreter carries NumPy; the first python3 on PATH may not.
+const PYTHON = "/usr/bin/python3";
+
+// Writes WAV files in many layouts and, beside each, the samples a reader must deliver, as
+// channel-major little-endian float32. Integer PCM is written by Python's `wave` module and the
+// expected samples come from reading it back through `wave`; layouts `wave` cannot write (float,
+// extensible, padded frames) are assembled by hand.
+const FIXTURE_SCRIPT = String.raw`
+import json, struct, sys, wave
+import numpy as np
+
+out = sys.argv[1]
+rng = np.random.default_rng(20240611)
+cases = []
+
+def pcm_values(bits, channels, frames):
+    if bits == 8:
+        lo, hi = 0, 256
+    else:
+        lo, hi = -(1 << (bits - 1)), 1 << (bits - 1)
+    values = rng.integers(lo, hi, size=(frames, channels), dtype=np.int64)
+    values[0, :] = lo
+    values[1, :] = hi - 1
+    values[2, :] = 128 if bits == 8 else 0
+    values[3, :] = 127 if bits == 8 else -1
+    return values
+
+def pcm_bytes(values, bits, block_align=None):
+    frames, channels = values.shape
+    width = bits // 8
+    if bits == 8:
+        raw = values.astype(np.uint8)[..., None]
+    else:
+        little = values.astype("<i8").view(np.uint8).reshape(frames, channels, 8)
+        raw = little[..., :width]
+    raw = raw.reshape(frames, channels * width)
+    if block_align is not None and block_align > channels * width:
+        raw = np.concatenate(
+            [raw, np.full((frames, block_align - channels * width), 0xA5, np.uint8)], axis=1)
+    return raw.tobytes()
+
+def pcm_to_float(values, bits):
+    if bits == 8:
+        return ((values - 128) / 128.0).astype(np.float32)
+    return (values / float(1 << (bits - 1))).astype(np.float32)
+
+def fmt_chunk(tag, channels, rate, block_align, bits, size, sub_format=None):
+    body = struct.pack("<HHIIHH", tag, channels, rate, rate * block_align, block_align, bits)
+    if size >= 18:
+        body += struct.pack("<H", size - 18)
+    if size == 40:
+        body += struct.pack("<HI", bits, 0) + struct.pack("<H", sub_format)
+        body += bytes.fromhex("000000001000800000aa00389b71")
+    return b"fmt " + struct.pack("<I", len(body)) + body
+
+def chunk(name, body):
+    return name + struct.pack("<I", len(body)) + body + (b"\0" if len(body) % 2 else b"")
+
+def write_raw(name, fmt, data, before=b"", extra=b""):
+    body = b"WAVE" + extra + fmt + chunk(b"data", data)
+    with open(f"{out}/{name}.wav", "wb") as f:
+        f.write(before + b"RIFF" + struct.pack("<I", len(body)) + body)
+
+def add_case(name, audio_format, channels, rate, block_align, bits, expected):
+    np.ascontiguousarray(expected.T, dtype="<f4").tofile(f"{out}/{name}.f32")
+    cases.append(dict(name=name, audioFormat=audio_format, channels=channels, sampleRate=rate,
+                      byteRate=rate * block_align, blockAlign=block_align, bitsPerSample=bits,
+                      frames=expected.shape[0]))
+
+def wave_case(name, bits, channels, rate, frames):
+    values = pcm_values(bits, channels, frames)
+    with wave.open(f"{out}/{name}.wav", "wb") as w:
+        w.setnchannels(channels)
+        w.setsampwidth(bits // 8)
+        w.setframerate(rate)
+        w.writeframes(pcm_bytes(values, bits))
+    with wave.open(f"{out}/{name}.wav", "rb") as r:
+        assert r.getnchannels() == channels and r.getsampwidth() == bits // 8
+        raw = np.frombuffer(r.readframes(r.getnframes()), np.uint8)
+        read_frames = r.getnframes()
+    width = bits // 8
+    raw = raw.reshape(read_frames, channels, width)
+    if bits == 8:
+        back = raw[..., 0].astype(np.int64)
+    else:
+        padded = np.zeros((read_frames, channels, 8), np.uint8)
+        padded[..., :width] = raw
+        padded[..., width:] = np.where(raw[..., width - 1:width] >= 0x80, 0xFF, 0)
+        back = padded.view("<i8")[..., 0]
+    add_case(name, 1, channels, rate, channels * width, bits, pcm_to_float(back, bits))
+
+def float_case(name, bits, channels, rate, frames, fmt_size, tag=3, before=b"", extra=b""):
+    values = rng.normal(0, 0.5, size=(frames, channels))
+    values[0, :] = 3.5
+    values[1, :] = -2.0
+    dtype = "<f4" if bits == 32 else "<f8"
+    block_align = channels * bits // 8
+    fmt = fmt_chunk(tag, channels, rate, block_align, bits, fmt_size, sub_format=3)
+    write_raw(name, fmt, values.astype(dtype).tobytes(), before, extra)
+    add_case(name, 3, channels, rate, block_align, bits, values.astype(dtype).astype(np.float32))
+
+def pcm_raw_case(name, bits, channels, rate, frames, block_align, fmt_size, tag=1):
+    values = pcm_values(bits, channels, frames)
+    fmt = fmt_chunk(tag, channels, rate, block_align, bits, fmt_size, sub_format=1)
+    write_raw(name, fmt, pcm_bytes(values, bits, block_align))
+    add_case(name, 1, channels, rate, block_align, bits, pcm_to_float(values, bits))
+
+wave_case("pcm8-mono-odd-length", 8, 1, 8000, 1001)
+wave_case("pcm16-stereo", 16, 2, 44100, 2000)
+wave_case("pcm24-3ch", 24, 3, 96000, 1500)
+wave_case("pcm32-4ch", 32, 4, 384000, 1200)
+float_case("float32-5ch-prefix-and-list", 32, 5, 250000, 900, 18,
+           before=b"junk!!!", extra=chunk(b"LIST", b"INFOISFT\x03\0\0\0ab\0"))
+float_case("float64-6ch", 64, 6, 192000, 800, 16)
+float_case("extensible-float32-stereo", 32, 2, 500000, 700, 40, tag=0xFFFE)
+pcm_raw_case("extensible-pcm24-6ch", 24, 6, 48000, 600, 18, 40, tag=0xFFFE)
+pcm_raw_case("padded-pcm16-mono", 16, 1, 22050, 1000, 4, 16)
+pcm_raw_case("padded-pcm24-stereo", 24, 2, 32000, 777, 8, 16)
+
+json.dump(cases, open(f"{out}/cases.json", "w"))
+`;
+
+// Reads a 16-bit file back through Python's `wave` module.
+const READ_SCRIPT = String.raw`
+import json, sys, wave
+import numpy as np
+with wave.open(sys.argv[1], "rb") as r:
+    samples = np.frombuffer(r.readframes(r.getnframes()), "<i2").tolist()
+    print(json.dumps(dict(channels=r.getnchannels(), width=r.getsampwidth(),
+                          rate=r.getframerate(), frames=r.getnframes(), samples=samples)))
+`;
+
+interface FixtureCase {
+  name: string;
+  audioFormat: number;
+  channels: number;
+  sampleRate: number;
+  byteRate: number;
+  blockAlign: number;
+  bitsPerSample: number;
+  frames: number;
+}
+
+let directory = "";
+
+beforeAll(() => {
+  directory = mkdtempSync(join(tmpdir(), "wav-codec-"));
+  execFileSync(PYTHON, ["-c", FIXTURE_SCRIPT, directory]);
+});
+
+afterAll(() => {
+  rmSync(directory, { recursive: true, force: true });
+});
+
+function readFixture(name: string): Uint8Array {
+  return new Uint8Array(readFileSync(join(directory, name)));
+}
+
+describe("decodeWavBytes against files written and read by Python", () => {
+  const names = [
+    "pcm8-mono-odd-length",
+    "pcm16-stereo",
+    "pcm24-3ch",
+    "pcm32-4ch",
+    "float32-5ch-prefix-and-list",
+    "float64-6ch",
+    "extensible-float32-stereo",
+    "extensible-pcm24-6ch",
+    "padded-pcm16-mono",
+    "padded-pcm24-stereo",
+  ];
+
+  it.each(names)("%s", (name) => {
+    const cases = JSON.parse(readFileSync(join(directory, "cases.json"), "utf8")) as FixtureCase[];
+    const fixture = cases.find((candidate) => candidate.name === name);
+    if (fixture === undefined) throw new Error(`fixture ${name} was not written`);
+    const expected = new Float32Array(readFixture(`${name}.f32`).buffer);
+
+    const decoded = decodeWavBytes(readFixture(`${name}.wav`));
+
+    expect(decoded.metadata).toEqual({
+      audioFormat: fixture.audioFormat,
+      channels: fixture.channels,
+      sampleRate: fixture.sampleRate,
+      byteRate: fixture.byteRate,
+      blockAlign: fixture.blockAlign,
+      bitsPerSample: fixture.bitsPerSample,
+    });
+    expect(decoded.duration).toBe(fixture.frames / fixture.sampleRate);
+    expect(decoded.channels).toHaveLength(fixture.channels);
+    decoded.channels.forEach((channel, c) => {
+      const start = c * fixture.frames;
+      expect(channel).toEqual(expected.subarray(start, start + fixture.frames));
+    });
+  });
+});
+
+// Small hand-made files for the format's corner cases.
+function ascii(text: string): number[] {
+  return Array.from(text, (letter) => letter.charCodeAt(0));
+}
+
+function u16(value: number): number[] {
+  return [value & 0xff, (value >> 8) & 0xff];
+}
+
+function u32(value: number): number[] {
+  return [value & 0xff, (value >>> 8) & 0xff, (value >>> 16) & 0xff, value >>> 24];
+}
+
+function chunk(id: string, body: number[], declaredSize = body.length): number[] {
+  return [...ascii(id), ...u32(declaredSize), ...body, ...(body.length % 2 === 1 ? [0] : [])];
+}
+
+interface FmtFields {
+  tag?: number;
+  channels?: number;
+  sampleRate?: number;
+  blockAlign?: number;
+  bits?: number;
+}
+
+function fmt({ tag = 1, channels = 1, sampleRate = 8000, blockAlign, bits = 16 }: FmtFields) {
+  const align = blockAlign ?? channels * Math.ceil(bits / 8);
+  return [
+    ...u16(tag),
+    ...u16(channels),
+    ...u32(sampleRate),
+    ...u32(sampleRate * align),
+    ...u16(align),
+    ...u16(bits),
+  ];
+}
+
+function extensibleFmt(fields: FmtFields, subFormat: number): number[] {
+  const guidTail = [0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xaa, 0, 0x38, 0x9b, 0x71];
+  return [
+    ...fmt({ ...fields, tag: 0xfffe }),
+    ...u16(22),
+    ...u16(fields.bits ?? 16),
+    ...u32(0),
+    ...u16(subFormat),
+    ...guidTail,
+  ];
+}
+
+function riff(chunks: number[][], options: { before?: number[]; riffSize?: number } = {}) {
+  const body = [...ascii("WAVE"), ...chunks.flat()];
+  return new Uint8Array([
+    ...(options.before ?? []),
+    ...ascii("RIFF"),
+    ...u32(options.riffSize ?? body.length),
+    ...body,
+  ]);
+}
+
+const pcm16 = (...values: number[]) => values.flatMap((value) => u16(value & 0xffff));
+
+describe("decodeWavBytes corner cases", () => {
+  it.each([
+    [
+      "8-bit bytes 0, 128 and 255",
+      riff([chunk("fmt ", fmt({ bits: 8 })), chunk("data", [0, 128, 255])]),
+      [[-1, 0, 0.9921875]],
+    ],
+    [
+      "16-bit −32768 and 32767",
+      riff([chunk("fmt ", fmt({})), chunk("data", pcm16(-32768, 32767))]),
+      [[-1, 32767 / 32768]],
+    ],
+    [
+      "a 3-byte chunk followed by its pad byte",
+      riff([chunk("odd ", [1, 2, 3]), chunk("fmt ", fmt({})), chunk("data", pcm16(16384))]),
+      [[0.5]],
+    ],
+    [
+      "bytes before the RIFF header",
+      riff([chunk("fmt ", fmt({})), chunk("data", pcm16(-16384))], {
+        before: ascii("RIFFxxxxWAVX RIF"),
+      }),
+      [[-0.5]],
+    ],
+    [
+      "a later fmt chunk replacing an earlier one",
+      riff([
+        chunk("fmt ", fmt({ bits: 8 })),
+        chunk("fmt ", fmt({ channels: 2 })),
+        chunk("data", pcm16(16384, -16384)),
+      ]),
+      [[0.5], [-0.5]],
+    ],
+    [
+      "a fmt chunk shorter than 16 bytes, ignored",
+      riff([
+        chunk("fmt ", fmt({})),
+        chunk("fmt ", fmt({ bits: 8 }).slice(0, 14)),
+        chunk("data", pcm16(16384)),
+      ]),
+      [[0.5]],
+    ],
+    [
+      "a 40-byte extensible header naming float",
+      riff([
+        chunk("fmt ", extensibleFmt({ bits: 32 }, 3)),
+        chunk("data", [0, 0, 0xc0, 0x3f]), // 1.5f
+      ]),
+      [[1.5]],
+    ],
+    [
+      "a partial last frame, dropped",
+      riff([chunk("fmt ", fmt({ channels: 2 })), chunk("data", [...pcm16(8192, 8192), 1, 2])]),
+      [[0.25], [0.25]],
+    ],
+    [
+      "a chunk past the declared RIFF size, ignored",
+      riff([chunk("fmt ", fmt({})), chunk("data", pcm16(16384)), chunk("data", pcm16(1, 2))], {
+        riffSize: 4 + 24 + 10,
+      }),
+      [[0.5]],
+    ],
+    [
+      "an unsupported depth with no frames",
+      riff([chunk("fmt ", fmt({ bits: 12 })), chunk("data", [])]),
+      [[]],
+    ],
+  ])("decodes %s", (_, bytes, expected) => {
+    const decoded = decodeWavBytes(bytes);
+    expect(decoded.channels.map((channel) => Array.from(channel))).toEqual(expected);
+  });
+
+  it("accepts an ArrayBuffer and a view that starts inside a larger buffer", () => {
+    const file = riff([chunk("fmt ", fmt({})), chunk("data", pcm16(16384, -8192))]);
+    const shifted = new Uint8Array(file.length + 3);
+    shifted.set(file, 3);
+    for (const input of [file.slice().buffer, shifted.subarray(3)]) {
+      expect(Array.from(decodeWavBytes(input).channels[0])).toEqual([0.5, -0.25]);
+    }
+  });
+
+  it.each([
+    [
+      "no RIFF header",
+      new Uint8Array(ascii("RIFF\0\0\0\0WAV")),
+      "The file is not a valid RIFF WAV container.",
+    ],
+    [
+      "RIFF without WAVE",
+      new Uint8Array([...ascii("RIFF"), ...u32(4), ...ascii("AVI ")]),
+      "The file is not a valid RIFF WAV container.",
+    ],
+    [
+      "a data chunk longer than the file",
+      riff([chunk("fmt ", fmt({})), chunk("data", pcm16(1, 2), 6)]),
+      "The WAV file contains a truncated chunk.",
+    ],
+    ["no data chunk", riff([chunk("fmt ", fmt({}))]), "The WAV fmt and data chunks are required."],
+    ["no fmt chunk", riff([chunk("data", pcm16(1))]), "The WAV fmt and data chunks are required."],
+    [
+      "only a short fmt chunk",
+      riff([chunk("fmt ", fmt({}).slice(0, 14)), chunk("data", pcm16(1))]),
+      "The WAV fmt and data chunks are required.",
+    ],
+    [
+      "format 0",
+      riff([chunk("fmt ", fmt({ tag: 0 })), chunk("data", pcm16(1))]),
+      "Unsupported WAV format 0. Use PCM or IEEE Float WAV.",
+    ],
+    [
+      "ADPCM",
+      riff([chunk("fmt ", fmt({ tag: 2 })), chunk("data", pcm16(1))]),
+      "Unsupported WAV format 2. Use PCM or IEEE Float WAV.",
+    ],
+    [
+      "an extensible header shorter than 40 bytes",
+      riff([chunk("fmt ", [...fmt({ tag: 0xfffe }), ...u16(0)]), chunk("data", pcm16(1))]),
+      "Unsupported WAV format 65534. Use PCM or IEEE Float WAV.",
+    ],
+    [
+      "an extensible header naming A-law",
+      riff([chunk("fmt ", extensibleFmt({}, 6)), chunk("data", pcm16(1))]),
+      "Unsupported WAV format 6. Use PCM or IEEE Float WAV.",
+    ],
+    [
+      "no channels",
+      riff([chunk("fmt ", fmt({ channels: 0, blockAlign: 2 })), chunk("data", pcm16(1))]),
+      "The WAV metadata is incomplete.",
+    ],
+    [
+      "a sample rate of 0",
+      riff([chunk("fmt ", fmt({ sampleRate: 0 })), chunk("data", pcm16(1))]),
+      "The WAV metadata is incomplete.",
+    ],
+    [
+      "a block alignment of 0",
+      riff([chunk("fmt ", fmt({ blockAlign: 0 })), chunk("data", pcm16(1))]),
+      "The WAV metadata is incomplete.",
+    ],
+    [
+      "0 bits per sample",
+      riff([chunk("fmt ", fmt({ bits: 0, blockAlign: 2 })), chunk("data", pcm16(1))]),
+      "The WAV metadata is incomplete.",
+    ],
+    [
+      "16-bit mono with a block alignment of 1",
+      riff([chunk("fmt ", fmt({ blockAlign: 1 })), chunk("data", pcm16(1))]),
+      "The WAV sample alignment is invalid.",
+    ],
+    [
+      "12-bit PCM",
+      riff([chunk("fmt ", fmt({ bits: 12 })), chunk("data", pcm16(1))]),
+      "Unsupported 12-bit PCM depth.",
+    ],
+    [
+      "24-bit float",
+      riff([chunk("fmt ", fmt({ tag: 3, bits: 24 })), chunk("data", [0, 0, 0])]),
+      "Unsupported 24-bit depth for this WAV format.",
+    ],
+  ])("rejects %s", (_, bytes, message) => {
+    expect(() => decodeWavBytes(bytes)).toThrow(new Error(message));
+  });
+});
+
+describe("encodeWav16", () => {
+  it.each([
+    [1, 32767],
+    [-1, -32768],
+    [2, 32767],
+    [-2, -32768],
+    [-1 / 65536, 0],
+    [1 / 65536, 0],
+    [0.5, 16383],
+    [-0.5, -16384],
+    [0.25, 8191],
+    [-0.99999, -32767],
+    [Number.NaN, 0],
+    [Number.POSITIVE_INFINITY, 32767],
+  ])("writes %d as %d", (sample, expected) => {
+    const bytes = encodeWav16([new Float32Array([sample])], 8000);
+    expect(new DataView(bytes.buffer).getInt16(44, true)).toBe(expected);
+  });
+
+  it("writes a file that Python's wave module reads back, short channels padded with 0", () => {
+    const left = new Float32Array([0.5, -0.5, 1, -1]);
+    const middle = new Float32Array([0.25]);
+    const right = new Float32Array([-0.25, 0.75, 0, 0.125, 0.9]); // longer: cut to 4 frames
+    const bytes = encodeWav16([left, middle, right], 384000);
+    const path = join(directory, "encoded.wav");
+    writeFileSync(path, bytes);
+
+    const read = JSON.parse(execFileSync(PYTHON, ["-c", READ_SCRIPT, path], { encoding: "utf8" }));
+
+    expect(bytes.length).toBe(44 + 4 * 3 * 2);
+    expect(read).toEqual({
+      channels: 3,
+      width: 2,
+      rate: 384000,
+      frames: 4,
+      samples: [16383, 8191, -8192, -16384, 0, 24575, 32767, 0, 0, -32768, 0, 4095],
+    });
+    expect(decodeWavBytes(bytes).metadata).toEqual({
+      audioFormat: 1,
+      channels: 3,
+      sampleRate: 384000,
+      byteRate: 384000 * 6,
+      blockAlign: 6,
+      bitsPerSample: 16,
+    });
+  });
+
+  it("writes an empty mono file for an empty channel list", () => {
+    const bytes = encodeWav16([], 48000);
+    expect(bytes.length).toBe(44);
+    const decoded = decodeWavBytes(bytes);
+    expect(decoded.metadata.channels).toBe(1);
+    expect(decoded.metadata.byteRate).toBe(96000);
+    expect(decoded.channels).toEqual([new Float32Array(0)]);
+    expect(new DataView(bytes.buffer).getUint32(4, true)).toBe(36);
+  });
+});

@@ -1,0 +1,49 @@
+// Messages between the main window and a spectrogram worker, and the worker's answer to one
+// request as a pure function. Posting messages and choosing a worker belong to the planner.
+
+import type { WindowKind } from "../analysis/spectral/window";
+import {
+  computeSpectrogramFrames,
+  type SpectrogramResult,
+} from "../analysis/spectral/spectrogram-frames";
+
+export type { SpectrogramResult };
+
+export interface SpectrogramRequest {
+  id: number;
+  /** One channel's samples from `segmentStartSample` on; its memory is handed to the worker. */
+  samples: Float32Array;
+  segmentStartSample: number;
+  /** The tile's absolute span, half-open. */
+  startSample: number;
+  endSample: number;
+  fftSize: number;
+  /** Percent, possibly fractional. */
+  overlap: number;
+  windowKind: WindowKind;
+}
+
+export interface SpectrogramResponse {
+  id: number;
+  spectrogram: SpectrogramResult;
+}
+
+export interface SpectrogramReply {
+  response: SpectrogramResponse;
+  /** Memory handed back with the response: every buffer holding a frame, each listed once. */
+  transfer: ArrayBuffer[];
+}
+
+export function answerSpectrogramRequest(request: SpectrogramRequest): SpectrogramReply {
+  const spectrogram = computeSpectrogramFrames(request);
+  // Frames usually share one buffer; a buffer listed twice would make posting fail.
+  const buffers = new Set<ArrayBuffer>();
+  let previous: ArrayBuffer | null = null;
+  for (const frame of spectrogram.frames) {
+    if (frame.buffer !== previous) {
+      previous = frame.buffer;
+      buffers.add(previous);
+    }
+  }
+  return { response: { id: request.id, spectrogram }, transfer: [...buffers] };
+}
