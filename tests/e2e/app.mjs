@@ -1,8 +1,9 @@
 // Starts the real veloran executable through WebKitWebDriver for one test file, with its own
 // data folder so local storage starts empty unless a test reuses it on purpose.
-import { mkdtempSync } from "node:fs";
+import { mkdtempSync, readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
+import { setTimeout as sleep } from "node:timers/promises";
 import { Driver } from "./webdriver.mjs";
 
 export function veloranBinary() {
@@ -13,6 +14,23 @@ export function veloranBinary() {
 
 export function newDataHome() {
   return mkdtempSync(path.join(tmpdir(), "veloran-e2e-"));
+}
+
+// WebKitWebDriver ends the browser shortly after the session is deleted. Stopping the driver
+// before then leaves veloran running, and holding the driver's output pipe, which keeps the test
+// process alive; so wait (a few seconds at most) until the driver has no child left.
+async function waitForBrowserExit(driverPid) {
+  const children = `/proc/${driverPid}/task/${driverPid}/children`;
+  for (let attempt = 0; attempt < 50; attempt += 1) {
+    let text = "";
+    try {
+      text = readFileSync(children, "utf8");
+    } catch {
+      return;
+    }
+    if (text.trim() === "") return;
+    await sleep(100);
+  }
 }
 
 export async function launch({ dataHome = newDataHome(), env = {} } = {}) {
@@ -33,6 +51,7 @@ export async function launch({ dataHome = newDataHome(), env = {} } = {}) {
     dataHome,
     async quit() {
       await session.close();
+      await waitForBrowserExit(driver.process.pid);
       driver.stop();
     },
   };

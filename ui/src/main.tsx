@@ -1,13 +1,70 @@
-// The one page of every window: picks its root view from the address's query.
+// The one page of every window. It reads its address to learn which window it is and in which
+// language and theme it starts, sets the dyslexic typeface from storage once, makes the window's
+// controllers and renders its root view.
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { RootView, rootViewFromQuery } from "./shell/root-view";
+import { getAppVersion, setWindowTitle } from "./platform/windows";
+import { RootView, type RootViewProps } from "./shell/root-view";
+import { mediaColorScheme } from "./shell/settings/color-scheme";
+import { readDyslexicMode, setDyslexicModeClass } from "./shell/settings/dyslexic-mode";
+import { exposeForAutomation } from "./shell/windows/automation";
+import { AnalysisTableCloseResponder } from "./shell/windows/close-handshake";
+import { MainWindowSession } from "./shell/windows/main-window-session";
+import { PageAppearance } from "./shell/windows/page-appearance";
+import { readPageQuery } from "./shell/windows/window-query";
+import { nativeWindowShell, shellEventBus } from "./shell/windows/window-shell";
+import "./shell/app.css";
+
+function start(container: HTMLElement): void {
+  const storage = window.localStorage;
+  const root = document.documentElement;
+  const colorScheme = mediaColorScheme();
+  const page = readPageQuery(window.location.search, storage);
+  setDyslexicModeClass(root.classList, readDyslexicMode(storage));
+  const appearance = new PageAppearance({
+    language: page.language,
+    theme: page.theme,
+    colorScheme,
+    rootClasses: root.classList,
+  });
+  appearance.listenTo(shellEventBus);
+
+  // The manual's pages are not this page. Should the origin ever answer a manual address with
+  // it, it must not start a second main window: it only follows the theme.
+  if (window.location.pathname.startsWith("/docs/")) {
+    return;
+  }
+
+  let props: RootViewProps;
+  if (page.view === "main") {
+    const session = new MainWindowSession({
+      storage,
+      bus: shellEventBus,
+      shell: nativeWindowShell,
+      appearance,
+      colorScheme,
+      rootClasses: root.classList,
+      appVersion: getAppVersion,
+      setTitle: (title) => setWindowTitle(title),
+    });
+    exposeForAutomation({ session });
+    props = { view: "main", appearance };
+  } else if (page.view === "analysisTable") {
+    const closeResponder = new AnalysisTableCloseResponder(shellEventBus, nativeWindowShell);
+    exposeForAutomation({ closeResponder });
+    props = { view: "analysisTable", appearance, bus: shellEventBus, closeResponder };
+  } else {
+    props = { view: "powerSpectrum", appearance, bus: shellEventBus };
+  }
+
+  createRoot(container).render(
+    <StrictMode>
+      <RootView {...props} />
+    </StrictMode>,
+  );
+}
 
 const container = document.getElementById("root");
 if (container) {
-  createRoot(container).render(
-    <StrictMode>
-      <RootView kind={rootViewFromQuery(window.location.search)} />
-    </StrictMode>,
-  );
+  start(container);
 }

@@ -286,8 +286,9 @@ void Host::forget_window(const std::string& label) {
   // The view and its content manager may outlive the window briefly; they must not call back.
   g_signal_handlers_disconnect_by_data(it->second->content, it->second.get());
   g_signal_handlers_disconnect_by_data(it->second->view, it->second.get());
-  windows_.erase(it);
+  // `label` may be the window's own label, which goes with the window: use it before erasing.
   std::erase(creation_order_, label);
+  windows_.erase(it);
   if (windows_.empty()) gtk_main_quit();
 }
 

@@ -1,36 +1,100 @@
-// Chooses which window this page is: the analysis table, the power spectrum or the main window.
-import { useEffect, useState } from "react";
-import { getAppVersion, setWindowTitle } from "../platform/windows";
+// The root view of each window: the main window, the power spectrum or the analysis table, each
+// in its own page language. The pages' controllers are made by the entry point and passed in;
+// the views only render them and tie the window-state announcements to their own lifetime.
 
-export type RootViewKind = "main" | "powerSpectrum" | "analysisTable";
+import { useEffect, useSyncExternalStore, type ReactNode } from "react";
+import { LocalizationProvider, useLocalization } from "../i18n/localization-context";
+import { onCloseRequested } from "../platform/windows";
+import type { AnalysisTableCloseResponder } from "./windows/close-handshake";
+import type { PageAppearance } from "./windows/page-appearance";
+import { WINDOW_EVENTS } from "./windows/window-events";
+import type { EventBus } from "./windows/window-shell";
+import { linkWindowState } from "./windows/window-state-link";
 
-export function rootViewFromQuery(search: string): RootViewKind {
-  const query = new URLSearchParams(search);
-  if (query.has("analysisTable")) return "analysisTable";
-  if (query.has("powerSpectrum")) return "powerSpectrum";
-  return "main";
+export type RootViewProps =
+  | { view: "main"; appearance: PageAppearance }
+  | { view: "powerSpectrum"; appearance: PageAppearance; bus: EventBus }
+  | {
+      view: "analysisTable";
+      appearance: PageAppearance;
+      bus: EventBus;
+      closeResponder: AnalysisTableCloseResponder;
+    };
+
+function InPageLanguage(props: { appearance: PageAppearance; children: ReactNode }) {
+  const { language } = useSyncExternalStore(
+    props.appearance.subscribe,
+    props.appearance.getSnapshot,
+  );
+  return <LocalizationProvider language={language}>{props.children}</LocalizationProvider>;
 }
 
-function MainWindow() {
-  const [version, setVersion] = useState<string | null>(null);
-  useEffect(() => {
-    getAppVersion()
-      .then((reported) => {
-        setVersion(reported);
-        return setWindowTitle(`Veloran (${reported})`);
-      })
-      .catch((error: unknown) => console.error("Unable to read the application version.", error));
-  }, []);
+function MainWindowView() {
+  const { t } = useLocalization();
   return (
-    <main className="main-window" data-view="main">
-      <h1>Veloran</h1>
-      {version && <p className="version">{version}</p>}
+    <main className="window-page" data-view="main">
+      <section className="welcome-card">
+        <h1>{t("workspace.welcome.title")}</h1>
+        <p>{t("workspace.welcome.body")}</p>
+      </section>
     </main>
   );
 }
 
-export function RootView({ kind }: { kind: RootViewKind }) {
-  if (kind === "analysisTable") return <main data-view="analysisTable" />;
-  if (kind === "powerSpectrum") return <main data-view="powerSpectrum" />;
-  return <MainWindow />;
+// Child views register their own listeners in effects, which run before this one: the window
+// is announced open only once they are in place.
+function PowerSpectrumView({ bus }: { bus: EventBus }) {
+  const { t } = useLocalization();
+  useEffect(
+    () =>
+      linkWindowState({
+        bus,
+        stateEvent: WINDOW_EVENTS.powerSpectrumWindowState,
+        onCloseRequested,
+        page: window,
+      }),
+    [bus],
+  );
+  return (
+    <main className="window-page" data-view="powerSpectrum">
+      <h1>{t("window.powerSpectrum.title")}</h1>
+    </main>
+  );
+}
+
+function AnalysisTableView(props: { bus: EventBus; closeResponder: AnalysisTableCloseResponder }) {
+  const { bus, closeResponder } = props;
+  const { t } = useLocalization();
+  useEffect(() => {
+    const stopHandshake = closeResponder.listen();
+    const stopState = linkWindowState({
+      bus,
+      stateEvent: WINDOW_EVENTS.analysisTableWindowState,
+      onCloseRequested,
+      page: window,
+    });
+    return () => {
+      stopHandshake();
+      stopState();
+    };
+  }, [bus, closeResponder]);
+  return (
+    <main className="window-page" data-view="analysisTable">
+      <h1>{t("table.title")}</h1>
+    </main>
+  );
+}
+
+export function RootView(props: RootViewProps) {
+  return (
+    <InPageLanguage appearance={props.appearance}>
+      {props.view === "main" ? (
+        <MainWindowView />
+      ) : props.view === "powerSpectrum" ? (
+        <PowerSpectrumView bus={props.bus} />
+      ) : (
+        <AnalysisTableView bus={props.bus} closeResponder={props.closeResponder} />
+      )}
+    </InPageLanguage>
+  );
 }

@@ -1,0 +1,65 @@
+// The working directory shared between the main window and the analysis table: its path under
+// "veloran-current-directory" and the events that announce a newly chosen tree. Storage is always
+// written before the event, so a window starting in between finds the newest path.
+
+import {
+  readStoredText,
+  STORAGE_KEYS,
+  writeStoredText,
+  type KeyValueStorage,
+} from "../settings/settings-storage";
+import { isAudioNode, WINDOW_EVENTS, type AudioNode } from "./window-events";
+import type { EventBus } from "./window-shell";
+
+function storeDirectory(storage: KeyValueStorage, tree: AudioNode | null): void {
+  if (tree === null) {
+    try {
+      storage.removeItem(STORAGE_KEYS.currentDirectory);
+    } catch (error) {
+      console.warn("Unable to write to local storage.", STORAGE_KEYS.currentDirectory, error);
+    }
+    return;
+  }
+  writeStoredText(storage, STORAGE_KEYS.currentDirectory, tree.path);
+}
+
+/**
+ * The main window's directory tree changed (null when no directory is open, as at start). Only a
+ * directory the user has just chosen is announced to the table; closing one sends nothing.
+ */
+export async function shareMainDirectory(
+  storage: KeyValueStorage,
+  bus: EventBus,
+  tree: AudioNode | null,
+  chosenByUser: boolean,
+): Promise<void> {
+  storeDirectory(storage, tree);
+  if (tree !== null && chosenByUser) {
+    await bus.emit(WINDOW_EVENTS.audioDirectoryChanged, tree);
+  }
+}
+
+/** The table chose a directory because it had none: stored, then shown by the main window. */
+export async function shareTableDirectory(
+  storage: KeyValueStorage,
+  bus: EventBus,
+  tree: AudioNode,
+): Promise<void> {
+  storeDirectory(storage, tree);
+  await bus.emit(WINDOW_EVENTS.analysisTableDirectorySelected, tree);
+}
+
+/** The table side of "audio-directory-changed": the tree, stored, or null for a bad payload. */
+export function adoptMainDirectory(storage: KeyValueStorage, payload: unknown): AudioNode | null {
+  if (!isAudioNode(payload) || payload.kind !== "directory") {
+    return null;
+  }
+  storeDirectory(storage, payload);
+  return payload;
+}
+
+/** The working directory's path, or null when none is known. */
+export function readSharedDirectory(storage: KeyValueStorage): string | null {
+  const path = readStoredText(storage, STORAGE_KEYS.currentDirectory);
+  return path === null || path === "" ? null : path;
+}
