@@ -1,6 +1,7 @@
 // Records shared by the spectrogram planner, its tile cache and the renderer, gathered with the
 // worker's message types. Only shapes live here; the frame arithmetic and the worker do not.
 
+import type { SampleBlock as DocumentSampleBlock } from "../document/sample-block";
 import type { SpectrogramResult } from "../workers/spectrogram-protocol";
 
 export type {
@@ -31,11 +32,7 @@ export interface SpectrogramStatus {
 }
 
 /** A block of samples read from the document: one array per channel. */
-export interface SampleBlock {
-  readonly channels: readonly Float32Array[];
-  readonly startSample: number;
-  readonly sampleCount: number;
-}
+export type SampleBlock = Pick<DocumentSampleBlock, "channels" | "startSample" | "sampleCount">;
 
 /** The cached range reader of the document: source key, first sample, sample count. */
 export type SampleRangeReader = (

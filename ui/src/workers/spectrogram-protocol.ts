@@ -4,22 +4,14 @@
 import type { WindowKind } from "../analysis/spectral/window";
 import {
   computeSpectrogramFrames,
+  type SpectrogramFramesInput,
   type SpectrogramResult,
 } from "../analysis/spectral/spectrogram-frames";
 
 export type { SpectrogramResult };
 
-export interface SpectrogramRequest {
+export interface SpectrogramRequest extends Omit<SpectrogramFramesInput, "windowKind"> {
   id: number;
-  /** One channel's samples from `segmentStartSample` on; its memory is handed to the worker. */
-  samples: Float32Array;
-  segmentStartSample: number;
-  /** The tile's absolute span, half-open. */
-  startSample: number;
-  endSample: number;
-  fftSize: number;
-  /** Percent, possibly fractional. */
-  overlap: number;
   windowKind: WindowKind;
 }
 
