@@ -16,6 +16,9 @@ mapfile -t cxx_files < <(git ls-files 'core/*.cpp' 'core/*.hpp' 'bench/*.cpp')
 clang-format --dry-run -Werror "${cxx_files[@]}"
 (cd ui && npx prettier --check . && npx eslint . --max-warnings 0 && npx tsc --noEmit -p .)
 
+step "Synthetic recording generator"
+/usr/bin/python3 -m unittest tools/synth/test_make_recording.py
+
 step "Interface unit tests"
 (cd ui && npx vitest run)
 
