@@ -3,7 +3,11 @@
 // controllers and renders its root view.
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { getAppVersion, setWindowTitle } from "./platform/windows";
+import type { AudioNode } from "./document/document-commands";
+import { coreDocumentCommands } from "./document/document-commands";
+import { invokeCommand } from "./platform/invoke";
+import { getAppVersion, setWindowFocus, setWindowTitle } from "./platform/windows";
+import { MainWindowFrame } from "./shell/frame/main-window-frame";
 import { RootView, type RootViewProps } from "./shell/root-view";
 import { mediaColorScheme } from "./shell/settings/color-scheme";
 import { readDyslexicMode, setDyslexicModeClass } from "./shell/settings/dyslexic-mode";
@@ -37,6 +41,8 @@ function start(container: HTMLElement): void {
 
   let props: RootViewProps;
   if (page.view === "main") {
+    // The session's settings follow the frame's view window, and the frame needs the settings.
+    const link: { frame?: MainWindowFrame } = {};
     const session = new MainWindowSession({
       storage,
       bus: shellEventBus,
@@ -46,9 +52,28 @@ function start(container: HTMLElement): void {
       rootClasses: root.classList,
       appVersion: getAppVersion,
       setTitle: (title) => setWindowTitle(title),
+      frequencyView: {
+        frequencyContext: () =>
+          link.frame?.frequencyContext() ?? { frequencyMin: 0, frequencyMax: 0, sampleRate: 38400 },
+        setFrequencyBand: (band) => link.frame?.setFrequencyBand(band),
+      },
     });
-    exposeForAutomation({ session });
-    props = { view: "main", appearance };
+    const frame = new MainWindowFrame({
+      settings: session.settings,
+      commands: coreDocumentCommands(),
+      storage,
+      bus: shellEventBus,
+      selectAudioDirectory: () => invokeCommand<AudioNode | null>("select_audio_directory"),
+      focusWindow: () => setWindowFocus(),
+      readAppIcon: async () => new Uint8Array(await invokeCommand<number[]>("read_app_icon")),
+      openExternalUrl: async (url) => {
+        await invokeCommand("open_external_url", { url });
+      },
+    });
+    link.frame = frame;
+    void frame.loadAppIcon();
+    exposeForAutomation({ session, frame });
+    props = { view: "main", appearance, frame, settings: session.settings };
   } else if (page.view === "analysisTable") {
     const closeResponder = new AnalysisTableCloseResponder(shellEventBus, nativeWindowShell);
     exposeForAutomation({ closeResponder });

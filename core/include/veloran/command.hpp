@@ -3,10 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -15,7 +18,30 @@
 
 namespace veloran {
 
-using Bytes = std::vector<std::uint8_t>;
+// Leaves elements that are created without a value uninitialised, so a buffer that a read or a
+// conversion is about to overwrite is not zero-filled first: for a range response of 16 MB
+// that zeroing pass costs about as much as reading the file. Elements given a value, and
+// containers built from ranges or lists, behave as with std::allocator.
+template <class T>
+struct DefaultInitAllocator : std::allocator<T> {
+  using std::allocator<T>::allocator;
+  template <class U>
+  struct rebind {
+    using other = DefaultInitAllocator<U>;
+  };
+  template <class U>
+  void construct(U* place) noexcept(std::is_nothrow_default_constructible_v<U>) {
+    ::new (static_cast<void*>(place)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* place, Args&&... args) {
+    std::allocator_traits<std::allocator<T>>::construct(static_cast<std::allocator<T>&>(*this),
+                                                        place, std::forward<Args>(args)...);
+  }
+};
+
+// `Bytes(n)` and `resize(n)` leave the new bytes unset: fill them before reading them.
+using Bytes = std::vector<std::uint8_t, DefaultInitAllocator<std::uint8_t>>;
 // Ordered so that records keep their fields in the documented order when serialised.
 using Json = nlohmann::ordered_json;
 

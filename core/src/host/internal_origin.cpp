@@ -48,10 +48,12 @@ void respond(WebKitURISchemeRequest* request, int status, const char* content_ty
 
 GBytes* bytes_from_string(const std::string& text) { return g_bytes_new(text.data(), text.size()); }
 
-GBytes* bytes_from_vector(Bytes data) {
-  auto* owned = new Bytes(std::move(data));
+// Hands a byte vector (command bytes or a decompressed asset) to GLib without copying it.
+template <class Vector>
+GBytes* bytes_from_vector(Vector data) {
+  auto* owned = new Vector(std::move(data));
   return g_bytes_new_with_free_func(
-      owned->data(), owned->size(), [](gpointer p) { delete static_cast<Bytes*>(p); }, owned);
+      owned->data(), owned->size(), [](gpointer p) { delete static_cast<Vector*>(p); }, owned);
 }
 
 void serve_asset(WebKitURISchemeRequest* request) {

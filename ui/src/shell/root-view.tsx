@@ -5,6 +5,9 @@
 import { useEffect, useSyncExternalStore, type ReactNode } from "react";
 import { LocalizationProvider, useLocalization } from "../i18n/localization-context";
 import { onCloseRequested } from "../platform/windows";
+import { MainWindowView } from "./frame/main-window-view";
+import type { MainWindowFrame } from "./frame/main-window-frame";
+import type { SettingsStore } from "./settings/settings-store";
 import type { AnalysisTableCloseResponder } from "./windows/close-handshake";
 import type { PageAppearance } from "./windows/page-appearance";
 import { WINDOW_EVENTS } from "./windows/window-events";
@@ -12,7 +15,7 @@ import type { EventBus } from "./windows/window-shell";
 import { linkWindowState } from "./windows/window-state-link";
 
 export type RootViewProps =
-  | { view: "main"; appearance: PageAppearance }
+  | { view: "main"; appearance: PageAppearance; frame: MainWindowFrame; settings: SettingsStore }
   | { view: "powerSpectrum"; appearance: PageAppearance; bus: EventBus }
   | {
       view: "analysisTable";
@@ -27,18 +30,6 @@ function InPageLanguage(props: { appearance: PageAppearance; children: ReactNode
     props.appearance.getSnapshot,
   );
   return <LocalizationProvider language={language}>{props.children}</LocalizationProvider>;
-}
-
-function MainWindowView() {
-  const { t } = useLocalization();
-  return (
-    <main className="window-page" data-view="main">
-      <section className="welcome-card">
-        <h1>{t("workspace.welcome.title")}</h1>
-        <p>{t("workspace.welcome.body")}</p>
-      </section>
-    </main>
-  );
 }
 
 // Child views register their own listeners in effects, which run before this one: the window
@@ -89,7 +80,7 @@ export function RootView(props: RootViewProps) {
   return (
     <InPageLanguage appearance={props.appearance}>
       {props.view === "main" ? (
-        <MainWindowView />
+        <MainWindowView frame={props.frame} settings={props.settings} />
       ) : props.view === "powerSpectrum" ? (
         <PowerSpectrumView bus={props.bus} />
       ) : (

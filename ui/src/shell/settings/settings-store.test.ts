@@ -378,6 +378,31 @@ describe("SettingsStore session setters and state", () => {
   });
 
   it.each([
+    ["with its draft", true, 250000],
+    ["leaving the draft", false, 38400],
+  ])("sets the sound-format rate %s", (_name, alsoDraft, draftRate) => {
+    const { store, log } = setup();
+    const before = store.getSnapshot();
+    store.setSoundFormatSampleRate(250000, alsoDraft);
+    const { applied, drafts } = store.getSnapshot();
+    expect(applied.soundFormatSampleRate).toBe(250000);
+    expect(drafts.soundFormatSampleRate).toBe(draftRate);
+    expect([applied.timeExpansionFactor, drafts.timeExpansionFactor]).toEqual([
+      before.applied.timeExpansionFactor,
+      before.drafts.timeExpansionFactor,
+    ]);
+    expect(log).toEqual([]);
+  });
+
+  it("sets the time-expansion factor with its draft, keeping the rate", () => {
+    const { store } = setup();
+    store.setTimeExpansionFactor(1);
+    const { applied, drafts } = store.getSnapshot();
+    expect([applied.timeExpansionFactor, drafts.timeExpansionFactor]).toEqual([1, 1]);
+    expect([applied.soundFormatSampleRate, drafts.soundFormatSampleRate]).toEqual([38400, 38400]);
+  });
+
+  it.each([
     ["setThreshold", (store: SettingsStore) => store.setThreshold(-40), { threshold: -40 }],
     [
       "setSpectrogramContrast",

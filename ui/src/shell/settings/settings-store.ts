@@ -337,6 +337,27 @@ export class SettingsStore {
     });
   }
 
+  /**
+   * The rate the sound is interpreted at. A new blank file sets only the session value, so that
+   * the settings window still offers what the user last drafted; an opened file sets both.
+   */
+  setSoundFormatSampleRate(soundFormatSampleRate: number, alsoDraft: boolean): void {
+    this.commit({
+      ...this.state,
+      applied: { ...this.state.applied, soundFormatSampleRate },
+      drafts: alsoDraft ? { ...this.state.drafts, soundFormatSampleRate } : this.state.drafts,
+    });
+  }
+
+  /** The time-expansion factor chosen when a file opens, in force and drafted. */
+  setTimeExpansionFactor(timeExpansionFactor: number): void {
+    this.commit({
+      ...this.state,
+      applied: { ...this.state.applied, timeExpansionFactor },
+      drafts: { ...this.state.drafts, timeExpansionFactor },
+    });
+  }
+
   private resetDrafts(): SettingsDrafts {
     const view = this.host.frequencyContext();
     return draftsFrom(this.state.applied, {

@@ -1,0 +1,142 @@
+// The main window's frame end to end: the welcome card at start, then recordings opened through
+// the document controller (reached through window.__veloranAutomation.frame), whose metadata strip
+// must show what Python's wave module reads from the same files, and the WAV metadata warning
+// for a header whose byte rate disagrees with its sample rate.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdtempSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { after, before, describe, test } from "node:test";
+import { inPage, launch } from "./app.mjs";
+
+const folder = mkdtempSync(path.join(tmpdir(), "veloran-frame-"));
+
+function sox(name, rate, seconds, frequency) {
+  const file = path.join(folder, name);
+  execFileSync("sox", ["-n", "-r", String(rate), "-b", "16", "-c", "1", file, "synth", String(seconds), "sine", String(frequency)]);
+  return file;
+}
+
+// The header as an independent reader sees it.
+function waveFacts(file) {
+  const script = `import sys, wave, json
+with wave.open(sys.argv[1]) as w:
+    print(json.dumps([w.getframerate(), w.getsampwidth() * 8, w.getnframes(), w.getnchannels()]))`;
+  const [rate, bits, frames, channels] = JSON.parse(execFileSync("/usr/bin/python3", ["-c", script, file], { encoding: "utf8" }));
+  return { rate, bits, frames, channels };
+}
+
+// Rewrites the byte rate of a canonical 44-byte header.
+function withByteRate(source, name, byteRate) {
+  const file = path.join(folder, name);
+  execFileSync("/usr/bin/python3", [
+    "-c",
+    `import sys, struct
+data = bytearray(open(sys.argv[1], 'rb').read())
+assert data[12:16] == b'fmt '
+struct.pack_into('<I', data, 28, int(sys.argv[3]))
+open(sys.argv[2], 'wb').write(data)`,
+    source,
+    file,
+    String(byteRate),
+  ]);
+  return file;
+}
+
+async function openInMain(driver, file) {
+  const answer = await inPage(
+    driver,
+    `const frame = window.__veloranAutomation.frame;
+     await frame.document.openFile({ name: args[0].split('/').pop(), path: args[0], kind: 'file', children: [] });`,
+    file,
+  );
+  if (answer.error) throw new Error(answer.error);
+}
+
+function stripState(driver) {
+  return driver.execute(
+    `const text = (selector) => { const node = document.querySelector(selector); return node ? node.textContent : null; };
+     return { file: text('.metadata-file'),
+              facts: Array.from(document.querySelectorAll('.metadata-fact'), (node) => node.textContent),
+              warning: text('.wav-metadata-warning'),
+              canvases: document.querySelectorAll('canvas[data-panel="spectrogram"]').length };`,
+  );
+}
+
+async function waitForStrip(driver, file) {
+  let last;
+  await driver
+    .waitFor(async () => {
+      last = await stripState(driver);
+      return last.file === file && last.facts.length === 4;
+    }, { what: `the strip to show ${file}` })
+    .catch((error) => {
+      throw new Error(`${error.message}; last seen ${JSON.stringify(last)}`);
+    });
+  return last;
+}
+
+describe("the main window's frame", () => {
+  let app;
+  let driver;
+  before(async () => {
+    app = await launch();
+    driver = app.session;
+  });
+  after(() => app.quit());
+
+  test("starts on the welcome card with no file selected", async () => {
+    const state = await driver.execute(
+      `return { title: document.querySelector('.welcome-card h1')?.textContent,
+                buttons: Array.from(document.querySelectorAll('.welcome-card button'), (b) => b.textContent),
+                file: document.querySelector('.metadata-file')?.textContent,
+                facts: document.querySelectorAll('.metadata-fact').length };`,
+    );
+    assert.deepEqual(state, {
+      title: "Ready for analysis",
+      buttons: ["Open directory", "Open file"],
+      file: "No file selected",
+      facts: 0,
+    });
+  });
+
+  // 384 kHz opens at factor 1; 44.1 kHz is taken as time-expanded ×10, so the strip shows the
+  // recording's real rate and a tenth of the stored duration.
+  for (const [name, rate, factor] of [
+    ["ultrasound.wav", 384000, 1],
+    ["expanded.wav", 44100, 10],
+  ]) {
+    test(`shows the interpreted facts of ${name}`, async () => {
+      const file = sox(name, rate, 1, rate / 10);
+      const facts = waveFacts(file);
+      await openInMain(driver, file);
+      const strip = await waitForStrip(driver, name);
+      const shownRate = (facts.rate * factor).toLocaleString("fr-FR").replace(/\s/g, " ");
+      assert.deepEqual(strip.facts, [
+        `${shownRate} Hz`,
+        `${facts.bits} bits`,
+        `${(facts.frames / facts.rate / factor).toFixed(2)} s`,
+        "Mono",
+      ]);
+      assert.equal(strip.warning, null);
+      assert.equal(strip.canvases, 1);
+    });
+  }
+
+  test("warns about a byte rate that stands for another sample rate", async () => {
+    const source = sox("source.wav", 44100, 1, 4000);
+    const file = withByteRate(source, "inconsistent.wav", 44100 * 2 * 2);
+    const facts = waveFacts(file);
+    await openInMain(driver, file);
+    await waitForStrip(driver, "inconsistent.wav");
+    const strip = await driver.waitFor(async () => {
+      const state = await stripState(driver);
+      return state.warning === null ? null : state;
+    }, { what: "the metadata warning" });
+    assert.equal(
+      strip.warning,
+      `Inconsistent WAV metadata: the RIFF block declares 44 100 Hz, but the byte rate corresponds to 88 200 Hz and ${(facts.frames / 88200).toFixed(2)} s. Check the sample rate used in Audio Format.`,
+    );
+  });
+});

@@ -1,0 +1,136 @@
+// The main window's frame on screen: metadata strip, WAV metadata warning, graph stage with its
+// loading mask, the error and loading line, and the dialogs. It reads the frame, the document
+// and the settings stores and calls the frame's operations; it decides nothing itself.
+
+import { useEffect, useSyncExternalStore } from "react";
+import { useLocalization } from "../../i18n/localization-context";
+import { onDragDrop } from "../../platform/windows";
+import type { SettingsStore } from "../settings/settings-store";
+import { isBusy } from "./busy-state";
+import { FilePropertiesWindow, UnsavedPrompt } from "./frame-dialogs";
+import { metadataStripTexts } from "./frame-texts";
+import { GraphStage } from "./graph-stage";
+import type { MainWindowFrame } from "./main-window-frame";
+import { wavMetadataWarning } from "./wav-metadata-warning";
+import "./frame.css";
+
+export function MainWindowView(props: { frame: MainWindowFrame; settings: SettingsStore }) {
+  const { frame, settings } = props;
+  const localization = useLocalization();
+  const { t } = localization;
+  const state = useSyncExternalStore(frame.subscribe, frame.getSnapshot);
+  const document = useSyncExternalStore(
+    frame.document.store.subscribe,
+    frame.document.store.getSnapshot,
+  );
+  const applied = useSyncExternalStore(settings.subscribe, settings.getSnapshot).applied;
+
+  useEffect(() => onDragDrop((event) => frame.handleDragDrop(event)), [frame]);
+
+  const strip = metadataStripTexts(document, applied, localization);
+  const warningValues = wavMetadataWarning(document.wavMetadata, document.channels[0]?.length ?? 0);
+  const warning =
+    warningValues === null ? null : t("warning.wavMetadataInconsistent", { ...warningValues });
+  const busy = isBusy(state.loading, state.waitingForFirstTile);
+
+  return (
+    <main
+      className="main-window"
+      data-view="main"
+      // The web view's own menu never opens; the graph canvases handle their own right clicks.
+      onContextMenu={(event) => event.preventDefault()}
+    >
+      <div className="workspace">
+        <header className="metadata-strip">
+          <span className="metadata-file" title={strip.fileLabel}>
+            {strip.fileLabel}
+          </span>
+          {strip.facts !== null && (
+            <span className="metadata-facts">
+              {strip.facts.map((fact) => (
+                <span key={fact} className="metadata-fact">
+                  {fact}
+                </span>
+              ))}
+            </span>
+          )}
+          {state.availableUpdate !== null && (
+            <button
+              type="button"
+              className="update-badge"
+              title={t("modal.about.updateAvailable", { version: state.availableUpdate.version })}
+              onClick={() => void frame.openUpdateDownload()}
+            >
+              {t("update.badge")}
+            </button>
+          )}
+        </header>
+        {warning !== null && (
+          <div className="wav-metadata-warning" role="status">
+            {warning}
+          </div>
+        )}
+        <section className="graph-stage" aria-busy={busy}>
+          <GraphStage
+            document={document}
+            viewport={state.viewport}
+            graphs={state.graphs}
+            settings={applied}
+            onOpenFile={() => frame.openFileDialog()}
+            onOpenDirectory={() => void frame.chooseFolder()}
+            onShift={(direction) =>
+              frame.dispatchViewport({
+                type: "shift",
+                direction,
+                totalDuration: document.duration,
+              })
+            }
+            onSetStart={(start) => frame.dispatchViewport({ type: "set-start", start })}
+          />
+          {busy && <div className="loading-mask" />}
+        </section>
+      </div>
+      <div className="overlay-layer">
+        <StatusLine errorText={state.errorText} busy={busy} />
+        {state.unsaved.showUnsavedPrompt && (
+          <UnsavedPrompt
+            saving={state.savingFromPrompt}
+            onAnswer={(answer) => void frame.answerUnsavedPrompt(answer)}
+          />
+        )}
+        {state.fileProperties !== null && (
+          <FilePropertiesWindow
+            record={state.fileProperties}
+            document={document}
+            warning={warning}
+            onClose={() => frame.closeFileProperties()}
+          />
+        )}
+      </div>
+    </main>
+  );
+}
+
+function StatusLine(props: { errorText: string; busy: boolean }) {
+  const { t } = useLocalization();
+  if (props.errorText !== "") {
+    return (
+      <div className="status-line error" role="alert">
+        <svg className="status-icon" viewBox="0 0 16 16" aria-hidden="true">
+          <circle cx="8" cy="8" r="6.5" fill="none" stroke="currentColor" />
+          <path d="M5.5 5.5l5 5M10.5 5.5l-5 5" stroke="currentColor" />
+        </svg>
+        {props.errorText}
+      </div>
+    );
+  }
+  if (props.busy) {
+    return (
+      <div className="status-line" role="status">
+        <span className="spinner" aria-hidden="true" />
+        {t("status.loadingWav")}
+      </div>
+    );
+  }
+  return null;
+}
