@@ -27,6 +27,11 @@ scripts/build.sh
 
 step "Core unit tests"
 (cd build && ctest --output-on-failure -j2)
+if [[ $(id -u) -eq 0 ]]; then
+  step "Permission tests as an unprivileged user (root reads every folder)"
+  setpriv --reuid=nobody --regid=nogroup --clear-groups build/veloran_tests \
+    --gtest_filter='*WithoutReadPermission*:*ReadOnlyFileIsNotReplaced*'
+fi
 
 step "Core unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DVELORAN_SANITIZE=ON -DVELORAN_BUILD_APP=OFF >/dev/null
