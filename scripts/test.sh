@@ -27,10 +27,15 @@ scripts/build.sh
 
 step "Core unit tests"
 (cd build && ctest --output-on-failure -j2)
+as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
 if [[ $(id -u) -eq 0 ]]; then
   step "Permission tests as an unprivileged user (root reads every folder)"
-  setpriv --reuid=nobody --regid=nogroup --clear-groups build/veloran_tests \
-    --gtest_filter='*WithoutReadPermission*:*ReadOnlyFileIsNotReplaced*'
+  if "${as_nobody[@]}" test -x "$PWD/build/veloran_tests"; then
+    "${as_nobody[@]}" "$PWD/build/veloran_tests" \
+      --gtest_filter='*WithoutReadPermission*:*ReadOnlyFileIsNotReplaced*'
+  else
+    echo "The checkout is not reachable by an unprivileged user; these three stay skipped."
+  fi
 fi
 
 step "Core unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
