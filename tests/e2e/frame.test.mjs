@@ -1,7 +1,8 @@
 // The main window's frame end to end: the welcome card at start, then recordings opened through
 // the document controller (reached through window.__veloranAutomation.frame), whose metadata strip
 // must show what Python's wave module reads from the same files, and the WAV metadata warning
-// for a header whose byte rate disagrees with its sample rate.
+// for a header whose byte rate disagrees with its sample rate; and the spectrogram drawn for a
+// synthetic recording once the loading mask lifts.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { mkdtempSync } from "node:fs";
@@ -52,6 +53,25 @@ async function openInMain(driver, file) {
     file,
   );
   if (answer.error) throw new Error(answer.error);
+}
+
+// Whether the mask is gone, and how many distinct opaque colours a grid of the first spectrogram
+// canvas's pixels holds: an undrawn canvas is transparent, one without tiles a single colour.
+function spectrogramState(driver) {
+  return driver.execute(
+    `const canvas = document.querySelector('canvas[data-panel="spectrogram"]');
+     const masked = document.querySelector('.loading-mask') !== null;
+     if (!canvas || canvas.width === 0 || canvas.height === 0) return { masked, colours: 0 };
+     const { data } = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+     const colours = new Set();
+     for (let y = 0; y < canvas.height; y += 7) {
+       for (let x = 0; x < canvas.width; x += 7) {
+         const i = (y * canvas.width + x) * 4;
+         if (data[i + 3] === 255) colours.add(data[i] * 65536 + data[i + 1] * 256 + data[i + 2]);
+       }
+     }
+     return { masked, colours: colours.size };`,
+  );
 }
 
 function stripState(driver) {
@@ -138,5 +158,24 @@ describe("the main window's frame", () => {
       strip.warning,
       `Inconsistent WAV metadata: the RIFF block declares 44 100 Hz, but the byte rate corresponds to 88 200 Hz and ${(facts.frames / 88200).toFixed(2)} s. Check the sample rate used in Audio Format.`,
     );
+  });
+
+  test("draws the spectrogram of a recording and lifts the loading mask", async () => {
+    const file = path.join(folder, "mixed.wav");
+    execFileSync("/usr/bin/python3", [
+      path.resolve(import.meta.dirname, "../../tools/synth/make_recording.py"),
+      "--kind", "mixed", "--rate", "384000", "--duration", "2", "--out", file,
+    ]);
+    await openInMain(driver, file);
+    await waitForStrip(driver, "mixed.wav");
+    let last;
+    await driver
+      .waitFor(async () => {
+        last = await spectrogramState(driver);
+        return !last.masked && last.colours > 8;
+      }, { what: "the spectrogram to be drawn" })
+      .catch((error) => {
+        throw new Error(`${error.message}; last seen ${JSON.stringify(last)}`);
+      });
   });
 });

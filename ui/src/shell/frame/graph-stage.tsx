@@ -163,6 +163,8 @@ function PanelBox(props: PanelBoxProps) {
             data-channel={props.channel}
             width={canvasWidth}
             height={canvasHeight}
+            // The drawing sets the pixel size; the displayed size stays the layout's.
+            style={{ width: canvasWidth, height: canvasHeight }}
           />
           {props.children}
         </div>

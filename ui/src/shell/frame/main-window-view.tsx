@@ -2,13 +2,14 @@
 // loading mask, the error and loading line, and the dialogs. It reads the frame, the document
 // and the settings stores and calls the frame's operations; it decides nothing itself.
 
-import { useEffect, useSyncExternalStore } from "react";
+import { useEffect, useLayoutEffect, useRef, useSyncExternalStore } from "react";
 import { useLocalization } from "../../i18n/localization-context";
 import { onDragDrop } from "../../platform/windows";
 import type { SettingsStore } from "../settings/settings-store";
 import { isBusy } from "./busy-state";
 import { FilePropertiesWindow, UnsavedPrompt } from "./frame-dialogs";
 import { metadataStripTexts } from "./frame-texts";
+import { GraphDrawing, animationFrames, createSpectrogramWorkers } from "./graph-drawing";
 import { GraphStage } from "./graph-stage";
 import type { MainWindowFrame } from "./main-window-frame";
 import { wavMetadataWarning } from "./wav-metadata-warning";
@@ -26,6 +27,30 @@ export function MainWindowView(props: { frame: MainWindowFrame; settings: Settin
   const applied = useSyncExternalStore(settings.subscribe, settings.getSnapshot).applied;
 
   useEffect(() => onDragDrop((event) => frame.handleDragDrop(event)), [frame]);
+
+  const stageRef = useRef<HTMLElement>(null);
+  const drawingRef = useRef<GraphDrawing | null>(null);
+  useEffect(() => {
+    const container = stageRef.current;
+    if (container === null) return;
+    const workers = createSpectrogramWorkers();
+    const drawing = new GraphDrawing({
+      frame,
+      settings,
+      container,
+      theme: () => (settings.getSnapshot().darkTheme ? "dark" : "light"),
+      pool: workers.pool,
+      scheduler: animationFrames,
+    });
+    drawingRef.current = drawing;
+    return () => {
+      drawingRef.current = null;
+      drawing.dispose();
+      workers.terminate();
+    };
+  }, [frame, settings]);
+  // Every render may have replaced or resized canvases.
+  useLayoutEffect(() => drawingRef.current?.schedule());
 
   const strip = metadataStripTexts(document, applied, localization);
   const warningValues = wavMetadataWarning(document.wavMetadata, document.channels[0]?.length ?? 0);
@@ -70,7 +95,7 @@ export function MainWindowView(props: { frame: MainWindowFrame; settings: Settin
             {warning}
           </div>
         )}
-        <section className="graph-stage" aria-busy={busy}>
+        <section className="graph-stage" aria-busy={busy} ref={stageRef}>
           <GraphStage
             document={document}
             viewport={state.viewport}

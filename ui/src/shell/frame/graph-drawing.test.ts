@@ -1,0 +1,100 @@
+import { describe, expect, test } from "vitest";
+import { INITIAL_AUDIO_DOCUMENT } from "../../document/audio-document-store";
+import { createBufferTimeline } from "../../document/edit-timeline";
+import {
+  DEFAULT_GENERAL_SETTINGS,
+  DEFAULT_SPECTROGRAM_SETTINGS,
+  DEFAULT_UI_SETTINGS,
+  type AppliedSettings,
+} from "../settings/settings-types";
+import { drawnFrequencyBand, spectrogramPlanInputs, type PlanSources } from "./graph-drawing";
+
+const settings: AppliedSettings = {
+  ...DEFAULT_SPECTROGRAM_SETTINGS,
+  ...DEFAULT_GENERAL_SETTINGS,
+  ...DEFAULT_UI_SETTINGS,
+  theme: "light",
+  language: "en",
+  dyslexicMode: false,
+};
+
+const left = new Float32Array(8);
+const right = new Float32Array(8);
+const reader = () => Promise.reject(new Error("not read"));
+
+function sources(patch: Partial<PlanSources> = {}): PlanSources {
+  return {
+    document: {
+      ...INITIAL_AUDIO_DOCUMENT,
+      activeFile: { name: "a.wav", path: "/a.wav", kind: "file", children: [] },
+      channels: [left, right],
+      sampleRate: 8,
+      duration: 1,
+    },
+    viewport: { start: 0.25, duration: 0.5, frequencyMin: 0, frequencyMax: 0 },
+    graphs: { showSpectrogram: true, showWaveform: false },
+    settings,
+    readRange: reader,
+    panelWidth: 300,
+    ...patch,
+  };
+}
+
+describe("spectrogramPlanInputs", () => {
+  test("takes the view window, the settings and the visible channels", () => {
+    const inputs = spectrogramPlanInputs(
+      sources({ settings: { ...settings, showLeftChannel: false, fftSize: 1024, overlap: 50 } }),
+    );
+    expect(inputs).toMatchObject({
+      activeFilePath: "/a.wav",
+      viewStart: 0.25,
+      viewDuration: 0.5,
+      fftSize: 1024,
+      overlap: 50,
+      visibleChannels: [1],
+      panelWidth: 300,
+      sampleRate: 8,
+    });
+  });
+
+  test.each([
+    ["the spectrogram is switched off", { graphs: { showSpectrogram: false, showWaveform: true } }],
+    ["no file is open", { document: { ...sources().document, activeFile: null } }],
+  ])("plans nothing when %s", (_name, patch) => {
+    expect(spectrogramPlanInputs(sources(patch)).showSpectrogram).toBe(false);
+  });
+
+  test("reads beyond memory only through a timeline, whose id and length key the source", () => {
+    expect(spectrogramPlanInputs(sources()).readRange).toBeNull();
+    const timeline = createBufferTimeline([left, right], 8);
+    const inputs = spectrogramPlanInputs(
+      sources({ document: { ...sources().document, timeline } }),
+    );
+    expect(inputs.readRange).toBe(reader);
+    expect(inputs.timelineId).toBe(timeline.id);
+    expect(inputs.timelineLength).toBe(8);
+  });
+});
+
+describe("drawnFrequencyBand", () => {
+  test.each([
+    [
+      { frequencyMin: 0, frequencyMax: 0 },
+      { frequencyMin: 0, frequencyMax: 4000 },
+    ],
+    [
+      { frequencyMin: 1000, frequencyMax: 3000 },
+      { frequencyMin: 1000, frequencyMax: 3000 },
+    ],
+    [
+      { frequencyMin: 1000, frequencyMax: 9000 },
+      { frequencyMin: 1000, frequencyMax: 4000 },
+    ],
+    [
+      { frequencyMin: 5000, frequencyMax: 9000 },
+      { frequencyMin: 4000, frequencyMax: 4000 },
+    ],
+  ])("%o at 8 kHz draws %o", (band, expected) => {
+    expect(drawnFrequencyBand({ start: 0, duration: 1, ...band }, 8000)).toEqual(expected);
+  });
+});

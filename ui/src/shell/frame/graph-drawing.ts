@@ -1,0 +1,276 @@
+// Keeps the main window's graph canvases drawn: plans the spectrogram whenever the document, the
+// view window or the spectrogram settings change, and paints spectrogram and oscillogram panels,
+// at most once per animation frame. Which canvases exist and where is the graph stage's business.
+import { WAVEFORM_THEMES, waveformChannelColor, type GraphTheme } from "../../analysis/graph-theme";
+import { drawSpectrogram } from "../../analysis/draw-spectrogram";
+import { drawWaveform } from "../../analysis/draw-waveform";
+import { visibleChannelEntries, type GraphSwitches } from "../../analysis/graph-layout";
+import { computeEffectiveOverlap, spectrogramPoolSize } from "../../analysis/spectrogram-plan";
+import {
+  SpectrogramPlanner,
+  spectrogramPlanKey,
+  type SpectrogramPlanInputs,
+} from "../../analysis/spectrogram-planner";
+import {
+  SpectrogramWorkerPool,
+  spectrogramWorkerPort,
+  type SpectrogramDispatcher,
+  type SpectrogramWorkerPort,
+} from "../../analysis/spectrogram-worker-pool";
+import type { SampleRangeReader } from "../../analysis/spectrogram-types";
+import type { Viewport } from "../../analysis/viewport";
+import type { AudioDocumentState } from "../../document/audio-document-store";
+import type { AppliedSettings } from "../settings/settings-types";
+import type { MainWindowFrame } from "./main-window-frame";
+
+/** What a plan is built from, gathered from the document, the frame and the settings. */
+export interface PlanSources {
+  readonly document: AudioDocumentState;
+  readonly viewport: Viewport;
+  readonly graphs: GraphSwitches;
+  readonly settings: AppliedSettings;
+  readonly readRange: SampleRangeReader | null;
+  readonly panelWidth: number | null;
+}
+
+export function spectrogramPlanInputs(sources: PlanSources): SpectrogramPlanInputs {
+  const { document, viewport, settings } = sources;
+  return {
+    activeFilePath: document.activeFile?.path ?? null,
+    channels: document.channels,
+    audioWindowStartSample: document.audioWindowStartSample,
+    audioVersion: document.audioVersion,
+    dirty: document.isDirty,
+    sampleRate: document.sampleRate,
+    timelineId: document.timeline?.id ?? null,
+    timelineLength: document.timeline?.length ?? null,
+    metadataSampleCount: document.wavMetadata?.sampleCount ?? null,
+    // Without a timeline nothing lies outside the samples held in memory.
+    readRange: document.timeline === null ? null : sources.readRange,
+    viewStart: viewport.start,
+    viewDuration: viewport.duration,
+    fftSize: settings.fftSize,
+    windowKind: settings.windowKind,
+    overlap: settings.overlap,
+    showSpectrogram: sources.graphs.showSpectrogram && document.activeFile !== null,
+    visibleChannels: visibleChannelEntries(document.channels, settings).map(({ index }) => index),
+    panelWidth: sources.panelWidth,
+  };
+}
+
+/** The band drawn: an upper edge of 0 (or beyond Nyquist) stands for Nyquist. */
+export function drawnFrequencyBand(
+  viewport: Viewport,
+  sampleRate: number,
+): { frequencyMin: number; frequencyMax: number } {
+  const nyquist = sampleRate / 2;
+  const frequencyMax =
+    viewport.frequencyMax <= 0 ? nyquist : Math.min(nyquist, viewport.frequencyMax);
+  const frequencyMin = Math.max(0, Math.min(viewport.frequencyMin, frequencyMax));
+  return { frequencyMin, frequencyMax };
+}
+
+/** Animation-frame scheduling, injectable so the controller runs outside a page. */
+export interface FrameScheduler {
+  request(callback: () => void): number;
+  cancel(handle: number): void;
+}
+
+export interface GraphDrawingOptions {
+  readonly frame: MainWindowFrame;
+  readonly settings: {
+    subscribe(listener: () => void): () => void;
+    getSnapshot(): { readonly applied: AppliedSettings };
+  };
+  /** The element holding the panel canvases. */
+  readonly container: HTMLElement;
+  readonly theme: () => GraphTheme;
+  readonly pool: SpectrogramDispatcher;
+  readonly scheduler: FrameScheduler;
+}
+
+export class GraphDrawing {
+  private readonly planner: SpectrogramPlanner;
+  private readonly stops: (() => void)[] = [];
+  private pending: number | null = null;
+  private planKey = "";
+  private reader: { sampleRate: number; read: SampleRangeReader } | null = null;
+
+  constructor(private readonly options: GraphDrawingOptions) {
+    this.planner = new SpectrogramPlanner({ pool: options.pool });
+    const schedule = () => this.schedule();
+    this.stops.push(
+      options.frame.subscribe(schedule),
+      options.frame.document.store.subscribe(schedule),
+      options.settings.subscribe(schedule),
+      this.planner.subscribe(schedule),
+    );
+    this.schedule();
+  }
+
+  /** Asks for one redraw at the next animation frame; further asks until then are merged. */
+  schedule(): void {
+    if (this.pending !== null) return;
+    this.pending = this.options.scheduler.request(() => {
+      this.pending = null;
+      this.run();
+    });
+  }
+
+  dispose(): void {
+    for (const stop of this.stops.splice(0)) stop();
+    if (this.pending !== null) this.options.scheduler.cancel(this.pending);
+    this.pending = null;
+    this.planner.cancel();
+  }
+
+  private rangeReader(sampleRate: number): SampleRangeReader {
+    if (this.reader === null || this.reader.sampleRate !== sampleRate) {
+      const cached = this.options.frame.document.createCachedRangeReader();
+      this.reader = { sampleRate, read: (key, start, count) => cached.read(key, start, count) };
+    }
+    return this.reader.read;
+  }
+
+  private canvases(kind: "spectrogram" | "oscillogram"): HTMLCanvasElement[] {
+    return Array.from(
+      this.options.container.querySelectorAll<HTMLCanvasElement>(
+        `canvas.panel-canvas[data-panel="${kind}"]`,
+      ),
+    );
+  }
+
+  private run(): void {
+    const { frame } = this.options;
+    const document = frame.document.store.getSnapshot();
+    const state = frame.getSnapshot();
+    const settings = this.options.settings.getSnapshot().applied;
+    const spectrogramCanvases = this.canvases("spectrogram");
+    const firstWidth = spectrogramCanvases[0]?.clientWidth ?? 0;
+    const inputs = spectrogramPlanInputs({
+      document,
+      viewport: state.viewport,
+      graphs: state.graphs,
+      settings,
+      readRange: this.rangeReader(document.sampleRate),
+      panelWidth: firstWidth > 0 ? firstWidth : null,
+    });
+    const key = spectrogramPlanKey(inputs, computeEffectiveOverlap(inputs));
+    if (key !== this.planKey) {
+      this.planKey = key;
+      // Publishes its first (empty) lanes synchronously, so the drawing below is current.
+      void this.planner.plan(inputs);
+    }
+    // A document without samples keeps its blank panel and its text.
+    if (document.activeFile === null || (document.channels[0]?.length ?? 0) === 0) return;
+    this.drawSpectrograms(spectrogramCanvases, inputs, state.viewport, settings);
+    this.drawOscillograms(inputs, settings);
+  }
+
+  private drawSpectrograms(
+    canvases: readonly HTMLCanvasElement[],
+    inputs: SpectrogramPlanInputs,
+    viewport: Viewport,
+    settings: AppliedSettings,
+  ): void {
+    const lanes = this.planner.spectrograms;
+    const band = drawnFrequencyBand(viewport, inputs.sampleRate);
+    let drawn = false;
+    for (const canvas of canvases) {
+      const position = inputs.visibleChannels.indexOf(Number(canvas.dataset.channel));
+      const lane = position < 0 ? undefined : lanes[position];
+      if (canvas.clientWidth === 0 || canvas.clientHeight === 0) continue;
+      drawSpectrogram(canvas, lane?.tiles ?? [], {
+        displayWidth: canvas.clientWidth,
+        displayHeight: canvas.clientHeight,
+        devicePixelRatio: window.devicePixelRatio,
+        viewStart: inputs.viewStart,
+        viewDuration: inputs.viewDuration,
+        sampleRate: inputs.sampleRate,
+        ...band,
+        threshold: settings.threshold,
+        contrast: settings.spectrogramContrast,
+        palette: settings.spectrogramPalette,
+      });
+      drawn ||= (lane?.tiles.length ?? 0) > 0;
+    }
+    if (drawn && this.planner.hasFirstSpectrogramTile) this.options.frame.setFirstTileDrawn(true);
+  }
+
+  private drawOscillograms(inputs: SpectrogramPlanInputs, settings: AppliedSettings): void {
+    const theme = WAVEFORM_THEMES[this.options.theme()];
+    const ratio = window.devicePixelRatio || 1;
+    for (const canvas of this.canvases("oscillogram")) {
+      const channel = Number(canvas.dataset.channel);
+      const samples = inputs.channels[channel];
+      const width = canvas.clientWidth;
+      const height = canvas.clientHeight;
+      if (samples === undefined || width === 0 || height === 0) continue;
+      const pixelWidth = Math.round(width * ratio);
+      const pixelHeight = Math.round(height * ratio);
+      if (canvas.width !== pixelWidth) canvas.width = pixelWidth;
+      if (canvas.height !== pixelHeight) canvas.height = pixelHeight;
+      const context = canvas.getContext("2d");
+      if (context === null) continue;
+      context.setTransform(ratio, 0, 0, ratio, 0, 0);
+      drawWaveform(
+        context,
+        {
+          samples,
+          channelStartSample: inputs.audioWindowStartSample,
+          sampleRate: inputs.sampleRate,
+          viewStart: inputs.viewStart,
+          viewDuration: inputs.viewDuration,
+          width,
+          height,
+          amplitudeScale: settings.oscillogramAmplitudeScale,
+          connectSamples: settings.oscillogramLines,
+        },
+        {
+          backgroundColor: theme.backgroundColor,
+          zeroLineColor: theme.zeroLineColor,
+          color: waveformChannelColor(theme, Math.max(0, inputs.visibleChannels.indexOf(channel))),
+          showZeroLine: settings.oscillogramShowZeroLine,
+          visualScale: 1,
+        },
+      );
+    }
+  }
+}
+
+/**
+ * The worker pool of the page: half the logical processors, at least one worker. Terminating
+ * fails the requests still owed, so the shared tile cache does not keep waiting for them.
+ */
+export function createSpectrogramWorkers(): { pool: SpectrogramWorkerPool; terminate(): void } {
+  const stops: (() => void)[] = [];
+  const ports: SpectrogramWorkerPort[] = Array.from(
+    { length: spectrogramPoolSize(navigator.hardwareConcurrency) },
+    () => {
+      const worker = new Worker(new URL("../../workers/spectrogram-worker.ts", import.meta.url), {
+        type: "module",
+      });
+      const port = spectrogramWorkerPort(worker);
+      return {
+        post: port.post,
+        connect: (onResponse, onError) => {
+          port.connect(onResponse, onError);
+          stops.push(() => {
+            worker.terminate();
+            onError(new Error("The spectrogram workers were stopped."));
+          });
+        },
+      };
+    },
+  );
+  return {
+    pool: new SpectrogramWorkerPool(ports),
+    terminate: () => stops.forEach((stop) => stop()),
+  };
+}
+
+/** The page's animation frames. */
+export const animationFrames: FrameScheduler = {
+  request: (callback) => window.requestAnimationFrame(() => callback()),
+  cancel: (handle) => window.cancelAnimationFrame(handle),
+};
