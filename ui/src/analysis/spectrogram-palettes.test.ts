@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import {
   PALETTE_STOP_POSITIONS,
   paletteColorAt,
+  paletteCssGradient,
   paletteLookupTable,
   palettePreviewStops,
   resolvePalette,
@@ -90,5 +91,19 @@ describe("paletteLookupTable", () => {
     const table = paletteLookupTable("solar", -50);
     for (const p of [0, 64, 127]) expect(entry(table, p)).toEqual([0, 0, 0]);
     expect(entry(table, 255)).toEqual(paletteColorAt(0.5, resolvePalette("solar")).map(Math.round));
+  });
+});
+
+describe("paletteCssGradient", () => {
+  it("runs the palette's own colours from the lowest level on the left to the highest", () => {
+    for (const palette of SPECTROGRAM_PALETTES) {
+      const stops = palettePreviewStops(palette);
+      const gradient = paletteCssGradient(palette);
+      const first = stops[0];
+      const last = stops[stops.length - 1];
+      expect(gradient.startsWith("linear-gradient(to right, ")).toBe(true);
+      expect(gradient).toContain(`rgb(${first.color.join(", ")}) ${first.offsetPercent}%`);
+      expect(gradient.endsWith(`rgb(${last.color.join(", ")}) ${last.offsetPercent}%)`)).toBe(true);
+    }
   });
 });

@@ -167,6 +167,14 @@ export function palettePreviewStops(palette: Palette): { offsetPercent: number; 
   }));
 }
 
+/** The palette preview as a CSS gradient from left (lowest level) to right. */
+export function paletteCssGradient(palette: Palette): string {
+  const stops = palettePreviewStops(palette).map(
+    ({ offsetPercent, color }) => `rgb(${color[0]}, ${color[1]}, ${color[2]}) ${offsetPercent}%`,
+  );
+  return `linear-gradient(to right, ${stops.join(", ")})`;
+}
+
 function roundHalfToEven(value: number): number {
   const floor = Math.floor(value);
   const fraction = value - floor;

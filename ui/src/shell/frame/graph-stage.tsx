@@ -16,6 +16,7 @@ import {
   frequencyInterpretationFactor,
 } from "../../analysis/interpretation";
 import { NAVIGATION_BUTTON_WIDTH_PX } from "../../analysis/navigation-bar";
+import { paletteCssGradient, resolvePalette } from "../../analysis/spectrogram-palettes";
 import {
   oscillogramPanelHeader,
   placeholderPanelHeader,
@@ -108,14 +109,20 @@ function FileIcon() {
   );
 }
 
-function PanelHeaderLine(props: { header: PanelHeader }) {
+function PanelHeaderLine(props: { header: PanelHeader; paletteKey: string }) {
   const { t } = useLocalization();
   const { header } = props;
+  const legendStyle = { background: paletteCssGradient(resolvePalette(props.paletteKey)) };
   return (
     <div className="panel-header" style={{ height: PANEL_HEADER_HEIGHT_PX }}>
       <span className="panel-title">{t(header.titleKey as TranslationKey)}</span>
       {header.showAmplitudeLegend && (
-        <span className="amplitude-legend" role="img" aria-label={t("aria.spectrogramAmplitude")} />
+        <span
+          className="amplitude-legend"
+          role="img"
+          aria-label={t("aria.spectrogramAmplitude")}
+          style={legendStyle}
+        />
       )}
       {header.tags.map((tag, index) => (
         <span key={index} className="panel-tag">
@@ -131,6 +138,7 @@ interface PanelBoxProps {
   readonly height: number;
   readonly width: number;
   readonly header: PanelHeader;
+  readonly paletteKey: string;
   readonly axisLabel: string;
   readonly kind: "spectrogram" | "oscillogram";
   readonly channel: number;
@@ -148,7 +156,7 @@ function PanelBox(props: PanelBoxProps) {
   const canvasWidth = Math.floor(columns.canvasWidth);
   return (
     <div className="graph-panel" style={{ top: props.top, height: props.height }}>
-      <PanelHeaderLine header={props.header} />
+      <PanelHeaderLine header={props.header} paletteKey={props.paletteKey} />
       <div className="panel-row" style={{ height: canvasHeight + 2 }}>
         <div className="panel-axis" style={{ width: columns.axisWidth }}>
           <span className="panel-axis-label">{props.axisLabel}</span>
@@ -209,6 +217,7 @@ function GraphArea(props: GraphStageProps) {
   if (blank) {
     panels = (
       <PanelBox
+        paletteKey={settings.spectrogramPalette}
         top={0}
         height={graphsHeight}
         width={width}
@@ -235,6 +244,7 @@ function GraphArea(props: GraphStageProps) {
       if (pair.waveform !== null) {
         boxes.push(
           <PanelBox
+            paletteKey={settings.spectrogramPalette}
             key={`oscillogram-${entry.channel}`}
             {...pair.waveform}
             width={width}
@@ -253,6 +263,7 @@ function GraphArea(props: GraphStageProps) {
       if (pair.spectrogram !== null) {
         boxes.push(
           <PanelBox
+            paletteKey={settings.spectrogramPalette}
             key={`spectrogram-${entry.channel}`}
             {...pair.spectrogram}
             width={width}
