@@ -7,7 +7,12 @@ import {
   DEFAULT_UI_SETTINGS,
   type AppliedSettings,
 } from "../settings/settings-types";
-import { drawnFrequencyBand, spectrogramPlanInputs, type PlanSources } from "./graph-drawing";
+import {
+  drawnFrequencyBand,
+  hasSpectrogramToDraw,
+  spectrogramPlanInputs,
+  type PlanSources,
+} from "./graph-drawing";
 
 const settings: AppliedSettings = {
   ...DEFAULT_SPECTROGRAM_SETTINGS,
@@ -96,5 +101,20 @@ describe("drawnFrequencyBand", () => {
     ],
   ])("%o at 8 kHz draws %o", (band, expected) => {
     expect(drawnFrequencyBand({ start: 0, duration: 1, ...band }, 8000)).toEqual(expected);
+  });
+});
+
+describe("hasSpectrogramToDraw", () => {
+  const drawable = { showSpectrogram: true, sampleRate: 384000, viewDuration: 1 };
+  const band = { frequencyMin: 0, frequencyMax: 192000 };
+  test.each([
+    ["lanes, rate, duration and band", 1, drawable, band, true],
+    ["the spectrogram hidden", 1, { ...drawable, showSpectrogram: false }, band, false],
+    ["no lanes", 0, drawable, band, false],
+    ["no sample rate", 1, { ...drawable, sampleRate: 0 }, band, false],
+    ["no duration", 1, { ...drawable, viewDuration: 0 }, band, false],
+    ["an empty band", 1, drawable, { frequencyMin: 22050, frequencyMax: 22050 }, false],
+  ])("%s", (_name, lanes, inputs, drawnBand, expected) => {
+    expect(hasSpectrogramToDraw(lanes, inputs, drawnBand)).toBe(expected);
   });
 });

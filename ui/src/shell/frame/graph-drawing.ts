@@ -1,7 +1,12 @@
 // Keeps the main window's graph canvases drawn: plans the spectrogram whenever the document, the
 // view window or the spectrogram settings change, and paints spectrogram and oscillogram panels,
 // at most once per animation frame. Which canvases exist and where is the graph stage's business.
-import { WAVEFORM_THEMES, waveformChannelColor, type GraphTheme } from "../../analysis/graph-theme";
+import {
+  GRAPH_BACKGROUND,
+  WAVEFORM_THEMES,
+  waveformChannelColor,
+  type GraphTheme,
+} from "../../analysis/graph-theme";
 import { drawSpectrogram } from "../../analysis/draw-spectrogram";
 import { drawWaveform } from "../../analysis/draw-waveform";
 import { visibleChannelEntries, type GraphSwitches } from "../../analysis/graph-layout";
@@ -68,6 +73,38 @@ export function drawnFrequencyBand(
     viewport.frequencyMax <= 0 ? nyquist : Math.min(nyquist, viewport.frequencyMax);
   const frequencyMin = Math.max(0, Math.min(viewport.frequencyMin, frequencyMax));
   return { frequencyMin, frequencyMax };
+}
+
+/** User Timing names: each redraw's duration, and the moment a document's first tile shows. */
+export const GRAPH_REDRAW_MEASURE = "veloran:graph-redraw";
+export const FIRST_TILE_DRAWN_MARK = "veloran:first-tile-drawn";
+
+/** Without lanes, a rate, a duration or a band there is no image, only the theme's background. */
+export function hasSpectrogramToDraw(
+  laneCount: number,
+  inputs: Pick<SpectrogramPlanInputs, "showSpectrogram" | "sampleRate" | "viewDuration">,
+  band: { frequencyMin: number; frequencyMax: number },
+): boolean {
+  return (
+    inputs.showSpectrogram &&
+    laneCount > 0 &&
+    inputs.sampleRate > 0 &&
+    inputs.viewDuration > 0 &&
+    band.frequencyMax > band.frequencyMin
+  );
+}
+
+/** Sizes the canvas to its area at the device pixel ratio, without the image cap, and clears it. */
+function fillBackground(canvas: HTMLCanvasElement, color: string): void {
+  const ratio = window.devicePixelRatio || 1;
+  const width = Math.max(1, Math.floor(canvas.clientWidth * ratio));
+  const height = Math.max(1, Math.floor(canvas.clientHeight * ratio));
+  if (canvas.width !== width) canvas.width = width;
+  if (canvas.height !== height) canvas.height = height;
+  const context = canvas.getContext("2d");
+  if (context === null) return;
+  context.fillStyle = color;
+  context.fillRect(0, 0, width, height);
 }
 
 /** Animation-frame scheduling, injectable so the controller runs outside a page. */
@@ -141,6 +178,13 @@ export class GraphDrawing {
   }
 
   private run(): void {
+    const started = performance.now();
+    this.redraw();
+    // Timings for the benchmarks; a user's page keeps only the browser's bounded buffer of them.
+    performance.measure(GRAPH_REDRAW_MEASURE, { start: started, end: performance.now() });
+  }
+
+  private redraw(): void {
     const { frame } = this.options;
     const document = frame.document.store.getSnapshot();
     const state = frame.getSnapshot();
@@ -175,6 +219,10 @@ export class GraphDrawing {
   ): void {
     const lanes = this.planner.spectrograms;
     const band = drawnFrequencyBand(viewport, inputs.sampleRate);
+    if (!hasSpectrogramToDraw(lanes.length, inputs, band)) {
+      for (const canvas of canvases) fillBackground(canvas, GRAPH_BACKGROUND[this.options.theme()]);
+      return;
+    }
     let drawn = false;
     for (const canvas of canvases) {
       const position = inputs.visibleChannels.indexOf(Number(canvas.dataset.channel));
@@ -194,7 +242,14 @@ export class GraphDrawing {
       });
       drawn ||= (lane?.tiles.length ?? 0) > 0;
     }
-    if (drawn && this.planner.hasFirstSpectrogramTile) this.options.frame.setFirstTileDrawn(true);
+    if (
+      drawn &&
+      this.planner.hasFirstSpectrogramTile &&
+      !this.options.frame.getSnapshot().firstTileDrawn
+    ) {
+      performance.mark(FIRST_TILE_DRAWN_MARK);
+      this.options.frame.setFirstTileDrawn(true);
+    }
   }
 
   private drawOscillograms(inputs: SpectrogramPlanInputs, settings: AppliedSettings): void {
