@@ -17,6 +17,7 @@ import { MainWindowSession } from "./shell/windows/main-window-session";
 import { PageAppearance } from "./shell/windows/page-appearance";
 import { readPageQuery } from "./shell/windows/window-query";
 import { nativeWindowShell, shellEventBus } from "./shell/windows/window-shell";
+import { measureSpectrogramFloor } from "./workers/spectrogram-floor";
 import "./shell/app.css";
 
 function start(container: HTMLElement): void {
@@ -72,7 +73,7 @@ function start(container: HTMLElement): void {
     });
     link.frame = frame;
     void frame.loadAppIcon();
-    exposeForAutomation({ session, frame });
+    exposeForAutomation({ session, frame, measureSpectrogramFloor });
     props = { view: "main", appearance, frame, settings: session.settings };
   } else if (page.view === "analysisTable") {
     const closeResponder = new AnalysisTableCloseResponder(shellEventBus, nativeWindowShell);

@@ -91,6 +91,13 @@ describe("verticalGridPositions", () => {
     expect(positions).toHaveLength(expected.length);
     positions.forEach((p, i) => expect(p).toBeCloseTo(expected[i], 9));
   });
+
+  it("spreads a step far below a pixel instead of listing millions of lines", () => {
+    const positions = verticalGridPositions(0.05, 2796);
+    expect(positions).toHaveLength(1001);
+    expect(positions[1]).toBeCloseTo(0.1, 9);
+    expect(positions.at(-1)).toBe(100);
+  });
 });
 
 describe("amplitude legend", () => {

@@ -89,9 +89,12 @@ export function horizontalGrid(
   return { offsetPercent: (p / range) * 100, sizePercent: (step / range) * 100 };
 }
 
+/** Closest spacing of grid lines, in percent: at most about a thousand lines per panel. */
+const MIN_GRID_SPACING_PERCENT = 0.1;
+
 /** Positions in percent of the height, capped at 100. */
 export function horizontalGridPositions(grid: HorizontalGrid): number[] {
-  const size = Math.max(0.1, grid.sizePercent);
+  const size = Math.max(MIN_GRID_SPACING_PERCENT, grid.sizePercent);
   const positions: number[] = [];
   for (let position = grid.offsetPercent; position <= 100 + 1e-7; position += size) {
     positions.push(Math.min(100, position));
@@ -104,11 +107,13 @@ export const OSCILLOGRAM_GRID_POSITIONS: readonly number[] = [0, 25, 50, 75, 100
 
 /**
  * Vertical lines every `timeStep` document seconds from the start of the view, in percent of
- * the width. A step that is not a positive number gives no lines.
+ * the width. A step that is not a positive number gives no lines. A step far below a pixel (a
+ * 0.05 s step over an hour-long view) is spread like the horizontal lines, so the lines stay a
+ * tint of the area instead of millions of positions.
  */
 export function verticalGridPositions(timeStep: number, viewDuration: number): number[] {
   if (!(timeStep > 0) || !Number.isFinite(timeStep)) return [];
-  const size = (timeStep / Math.max(0.001, viewDuration)) * 100;
+  const size = Math.max(MIN_GRID_SPACING_PERCENT, (timeStep / Math.max(0.001, viewDuration)) * 100);
   const positions: number[] = [];
   // The tolerance keeps a line that lands on the right edge despite rounding.
   for (let k = 0; k * size <= 100 + 1e-7; k += 1) positions.push(Math.min(100, k * size));

@@ -1,7 +1,7 @@
 // What the graph stage shows: the welcome card without a document, the blank panel for a
 // document without samples, or the graph area with one canvas per shown panel, laid out by the
-// graph-layout module, and the navigation bar. The spectrogram and oscillogram draw into the
-// canvases; nothing is drawn here.
+// graph-layout module, with their axes, grids and headers, and the navigation bar. The
+// spectrogram and oscillogram draw into the canvases; nothing is drawn here.
 
 import { useLayoutEffect, useRef, useState, type ReactNode, type RefObject } from "react";
 import {
@@ -16,7 +16,14 @@ import {
   frequencyInterpretationFactor,
 } from "../../analysis/interpretation";
 import { NAVIGATION_BUTTON_WIDTH_PX } from "../../analysis/navigation-bar";
-import { paletteCssGradient, resolvePalette } from "../../analysis/spectrogram-palettes";
+import {
+  OSCILLOGRAM_GRID_POSITIONS,
+  axisFractions,
+  frequencyTicks,
+  horizontalGrid,
+  horizontalGridPositions,
+  verticalGridPositions,
+} from "../../analysis/spectrogram-axes";
 import {
   oscillogramPanelHeader,
   placeholderPanelHeader,
@@ -24,15 +31,24 @@ import {
   type PanelHeader,
 } from "../../analysis/panel-header";
 import { visibleEnd, type ShiftDirection, type Viewport } from "../../analysis/viewport";
+import { drawnFrequencyBand } from "./graph-drawing";
 import type { AudioDocumentState } from "../../document/audio-document-store";
 import type { TranslationKey } from "../../i18n/en";
 import { formatClock, formatFrequency } from "../../i18n/formatters";
 import { useLocalization } from "../../i18n/localization-context";
 import type { AppliedSettings } from "../settings/settings-types";
 import { NavigationBarView } from "./navigation-bar-view";
+import {
+  AmplitudeAxisTicks,
+  AmplitudeLegend,
+  FrequencyAxisTicks,
+  GridOverlay,
+  TimeAxis,
+  type AmplitudeLegendProps,
+} from "./panel-axes";
 
-/** Heights of a panel's header line and time axis, and of the navigation bar. */
-export const PANEL_HEADER_HEIGHT_PX = 22;
+/** Heights of a panel's header line (which holds the legend) and time axis, and of the navigation bar. */
+export const PANEL_HEADER_HEIGHT_PX = 30;
 export const TIME_AXIS_HEIGHT_PX = 18;
 export const NAVIGATION_BAR_HEIGHT_PX = 25;
 
@@ -109,28 +125,30 @@ function FileIcon() {
   );
 }
 
-function PanelHeaderLine(props: { header: PanelHeader; paletteKey: string }) {
+function PanelHeaderLine(props: { header: PanelHeader; legend: AmplitudeLegendProps }) {
   const { t } = useLocalization();
   const { header } = props;
-  const legendStyle = { background: paletteCssGradient(resolvePalette(props.paletteKey)) };
   return (
     <div className="panel-header" style={{ height: PANEL_HEADER_HEIGHT_PX }}>
       <span className="panel-title">{t(header.titleKey as TranslationKey)}</span>
-      {header.showAmplitudeLegend && (
-        <span
-          className="amplitude-legend"
-          role="img"
-          aria-label={t("aria.spectrogramAmplitude")}
-          style={legendStyle}
-        />
-      )}
-      {header.tags.map((tag, index) => (
-        <span key={index} className="panel-tag">
-          {tag}
-        </span>
-      ))}
+      <span className="panel-tags">
+        {header.showAmplitudeLegend && <AmplitudeLegend {...props.legend} />}
+        {header.tags.map((tag, index) => (
+          <span key={index} className="panel-tag">
+            {tag}
+          </span>
+        ))}
+      </span>
     </div>
   );
+}
+
+/** Grid lines of one panel, in percent; null when neither grid is on. */
+interface PanelGrid {
+  readonly horizontal: readonly number[];
+  readonly vertical: readonly number[];
+  readonly color: string;
+  readonly opacity: number;
 }
 
 interface PanelBoxProps {
@@ -138,28 +156,37 @@ interface PanelBoxProps {
   readonly height: number;
   readonly width: number;
   readonly header: PanelHeader;
-  readonly paletteKey: string;
-  readonly axisLabel: string;
+  readonly legend: AmplitudeLegendProps;
   readonly kind: "spectrogram" | "oscillogram";
   readonly channel: number;
-  readonly timeLabels: readonly [string, string];
+  readonly axisTicks: ReactNode;
+  readonly grid: PanelGrid | null;
+  readonly timeFractions: readonly number[];
+  readonly timeLabel: (fraction: number) => string;
   readonly children?: ReactNode;
+}
+
+/** Height of the drawing area of a panel `height` pixels high, inside its 1-pixel border. */
+function canvasHeightOf(height: number): number {
+  return Math.max(0, Math.floor(height - PANEL_HEADER_HEIGHT_PX - TIME_AXIS_HEIGHT_PX - 2));
 }
 
 /** One panel: header, axis column and drawing area with its canvas, then the time axis. */
 function PanelBox(props: PanelBoxProps) {
   const columns = panelColumns(props.width);
-  const canvasHeight = Math.max(
-    0,
-    Math.floor(props.height - PANEL_HEADER_HEIGHT_PX - TIME_AXIS_HEIGHT_PX - 2),
-  );
+  const canvasHeight = canvasHeightOf(props.height);
   const canvasWidth = Math.floor(columns.canvasWidth);
   return (
-    <div className="graph-panel" style={{ top: props.top, height: props.height }}>
-      <PanelHeaderLine header={props.header} paletteKey={props.paletteKey} />
+    <div
+      className="graph-panel"
+      data-panel={props.kind}
+      data-channel={props.channel}
+      style={{ top: props.top, height: props.height }}
+    >
+      <PanelHeaderLine header={props.header} legend={props.legend} />
       <div className="panel-row" style={{ height: canvasHeight + 2 }}>
         <div className="panel-axis" style={{ width: columns.axisWidth }}>
-          <span className="panel-axis-label">{props.axisLabel}</span>
+          {props.axisTicks}
         </div>
         <div
           className="drawing-area"
@@ -174,20 +201,19 @@ function PanelBox(props: PanelBoxProps) {
             // The drawing sets the pixel size; the displayed size stays the layout's.
             style={{ width: canvasWidth, height: canvasHeight }}
           />
+          {props.grid !== null && (
+            <GridOverlay width={canvasWidth} height={canvasHeight} {...props.grid} />
+          )}
           {props.children}
         </div>
       </div>
-      <div
-        className="time-axis"
-        style={{
-          marginLeft: columns.drawingLeft,
-          width: columns.drawingWidth,
-          height: TIME_AXIS_HEIGHT_PX,
-        }}
-      >
-        <span>{props.timeLabels[0]}</span>
-        <span>{props.timeLabels[1]}</span>
-      </div>
+      <TimeAxis
+        left={columns.drawingLeft}
+        width={columns.drawingWidth}
+        height={TIME_AXIS_HEIGHT_PX}
+        fractions={props.timeFractions}
+        label={props.timeLabel}
+      />
     </div>
   );
 }
@@ -208,24 +234,34 @@ function GraphArea(props: GraphStageProps) {
     frequencyMax: viewport.frequencyMax,
     displayFrequency: (hertz: number) => display.displayFrequency(hertz),
   };
+  const legend = {
+    threshold: settings.threshold,
+    contrast: settings.spectrogramContrast,
+    palette: settings.spectrogramPalette,
+  };
   const blank = (document.channels[0]?.length ?? 0) === 0;
   const columns = panelColumns(width);
   const trackWidth = Math.max(0, columns.drawingWidth - 2 * NAVIGATION_BUTTON_WIDTH_PX);
   const graphsHeight = Math.max(0, height - NAVIGATION_BAR_HEIGHT_PX - 8);
+  const timeFractions = axisFractions(columns.drawingWidth > 0 ? columns.drawingWidth : null);
+  const timeLabel = (fraction: number) =>
+    display.displayTime(viewport.start + viewport.duration * fraction);
 
   let panels: ReactNode;
   if (blank) {
     panels = (
       <PanelBox
-        paletteKey={settings.spectrogramPalette}
+        legend={legend}
         top={0}
         height={graphsHeight}
         width={width}
         header={placeholderPanelHeader(settings, band)}
-        axisLabel={t("workspace.channel.mono")}
         kind="spectrogram"
         channel={0}
-        timeLabels={["00:00.000", "00:00.000"]}
+        axisTicks={null}
+        grid={null}
+        timeFractions={timeFractions}
+        timeLabel={() => "00:00.000"}
       >
         <span className="blank-canvas-text">{t("workspace.blankWav")}</span>
       </PanelBox>
@@ -237,41 +273,67 @@ function GraphArea(props: GraphStageProps) {
     );
     const pairs = layoutChannelPairs(graphsHeight, entries.length, props.graphs);
     const end = visibleEnd(viewport, document.duration);
-    const timeLabels = [display.displayTime(viewport.start), display.displayTime(end)] as const;
+    const drawn = drawnFrequencyBand(viewport, document.sampleRate);
+    const firstSpectrogram = pairs[0]?.spectrogram;
+    const ticks = frequencyTicks(
+      drawn.frequencyMin,
+      drawn.frequencyMax,
+      factor,
+      firstSpectrogram ? canvasHeightOf(firstSpectrogram.height) : null,
+    );
+    const vertical = settings.showVerticalGrid
+      ? verticalGridPositions(settings.gridTimeStep, viewport.duration)
+      : [];
+    const gridOf = (horizontal: readonly number[]): PanelGrid | null =>
+      horizontal.length === 0 && vertical.length === 0
+        ? null
+        : { horizontal, vertical, color: settings.gridColor, opacity: settings.gridOpacity };
+    const spectrogramGrid = gridOf(
+      settings.showHorizontalGrid
+        ? horizontalGridPositions(
+            horizontalGrid(
+              drawn.frequencyMin,
+              drawn.frequencyMax,
+              factor,
+              settings.gridFrequencyStep,
+            ),
+          )
+        : [],
+    );
+    const oscillogramGrid = gridOf(settings.showHorizontalGrid ? OSCILLOGRAM_GRID_POSITIONS : []);
+    const shared = { width, legend, timeFractions, timeLabel };
     panels = entries.flatMap((entry, index) => {
       const pair = pairs[index];
       const boxes: ReactNode[] = [];
       if (pair.waveform !== null) {
         boxes.push(
           <PanelBox
-            paletteKey={settings.spectrogramPalette}
             key={`oscillogram-${entry.channel}`}
+            {...shared}
             {...pair.waveform}
-            width={width}
             header={oscillogramPanelHeader(entry.label, settings, {
               viewStart: viewport.start,
               visibleEnd: end,
               displayTime: (time) => display.displayTime(time),
             })}
-            axisLabel={entry.label}
             kind="oscillogram"
             channel={entry.channel}
-            timeLabels={timeLabels}
+            axisTicks={<AmplitudeAxisTicks />}
+            grid={oscillogramGrid}
           />,
         );
       }
       if (pair.spectrogram !== null) {
         boxes.push(
           <PanelBox
-            paletteKey={settings.spectrogramPalette}
             key={`spectrogram-${entry.channel}`}
+            {...shared}
             {...pair.spectrogram}
-            width={width}
             header={spectrogramPanelHeader(entry.label, settings, band)}
-            axisLabel={entry.label}
             kind="spectrogram"
             channel={entry.channel}
-            timeLabels={timeLabels}
+            axisTicks={<FrequencyAxisTicks ticks={ticks} />}
+            grid={spectrogramGrid}
           />,
         );
       }
