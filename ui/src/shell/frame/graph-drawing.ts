@@ -1,15 +1,15 @@
 // Keeps the main window's graph canvases drawn: plans the spectrogram whenever the document, the
 // view window or the spectrogram settings change, and paints spectrogram and oscillogram panels,
 // at most once per animation frame. Which canvases exist and where is the graph stage's business.
-import {
-  GRAPH_BACKGROUND,
-  WAVEFORM_THEMES,
-  waveformChannelColor,
-  type GraphTheme,
-} from "../../analysis/graph-theme";
+import { GRAPH_BACKGROUND, WAVEFORM_THEMES, type GraphTheme } from "../../analysis/graph-theme";
 import { drawSpectrogram } from "../../analysis/draw-spectrogram";
-import { drawWaveform } from "../../analysis/draw-waveform";
 import { visibleChannelEntries, type GraphSwitches } from "../../analysis/graph-layout";
+import {
+  drawWaveformLane,
+  renderGraphForExport,
+  type ExportGraphRequest,
+  type ExportGraphSources,
+} from "../../analysis/render-graph-for-export";
 import { computeEffectiveOverlap, spectrogramPoolSize } from "../../analysis/spectrogram-plan";
 import {
   SpectrogramPlanner,
@@ -132,6 +132,8 @@ export class GraphDrawing {
   private pending: number | null = null;
   private planKey = "";
   private reader: { sampleRate: number; read: SampleRangeReader } | null = null;
+  /** The inputs of the last drawing with samples, which an export draws again. */
+  private lastInputs: SpectrogramPlanInputs | null = null;
 
   constructor(private readonly options: GraphDrawingOptions) {
     this.planner = new SpectrogramPlanner({ pool: options.pool });
@@ -206,9 +208,11 @@ export class GraphDrawing {
       void this.planner.plan(inputs);
     }
     // A document without samples keeps its blank panel and its text.
-    if (document.activeFile === null || (document.channels[0]?.length ?? 0) === 0) return;
+    const hasSamples = document.activeFile !== null && (document.channels[0]?.length ?? 0) > 0;
+    this.lastInputs = hasSamples ? inputs : null;
+    if (!hasSamples) return;
     this.drawSpectrograms(spectrogramCanvases, inputs, state.viewport, settings);
-    this.drawOscillograms(inputs, settings);
+    this.drawOscillograms(this.graphSources(inputs, state.viewport), inputs.visibleChannels);
   }
 
   private drawSpectrograms(
@@ -252,15 +256,15 @@ export class GraphDrawing {
     }
   }
 
-  private drawOscillograms(inputs: SpectrogramPlanInputs, settings: AppliedSettings): void {
-    const theme = WAVEFORM_THEMES[this.options.theme()];
+  /** Without a rate or a duration the canvases keep what they show. */
+  private drawOscillograms(sources: ExportGraphSources, visibleChannels: readonly number[]): void {
+    if (sources.sampleRate === 0 || sources.viewDuration === 0) return;
     const ratio = window.devicePixelRatio || 1;
     for (const canvas of this.canvases("oscillogram")) {
-      const channel = Number(canvas.dataset.channel);
-      const samples = inputs.channels[channel];
+      const lane = visibleChannels.indexOf(Number(canvas.dataset.channel));
       const width = canvas.clientWidth;
       const height = canvas.clientHeight;
-      if (samples === undefined || width === 0 || height === 0) continue;
+      if (lane < 0 || width === 0 || height === 0) continue;
       const pixelWidth = Math.round(width * ratio);
       const pixelHeight = Math.round(height * ratio);
       if (canvas.width !== pixelWidth) canvas.width = pixelWidth;
@@ -268,28 +272,39 @@ export class GraphDrawing {
       const context = canvas.getContext("2d");
       if (context === null) continue;
       context.setTransform(ratio, 0, 0, ratio, 0, 0);
-      drawWaveform(
-        context,
-        {
-          samples,
-          channelStartSample: inputs.audioWindowStartSample,
-          sampleRate: inputs.sampleRate,
-          viewStart: inputs.viewStart,
-          viewDuration: inputs.viewDuration,
-          width,
-          height,
-          amplitudeScale: settings.oscillogramAmplitudeScale,
-          connectSamples: settings.oscillogramLines,
-        },
-        {
-          backgroundColor: theme.backgroundColor,
-          zeroLineColor: theme.zeroLineColor,
-          color: waveformChannelColor(theme, Math.max(0, inputs.visibleChannels.indexOf(channel))),
-          showZeroLine: settings.oscillogramShowZeroLine,
-          visualScale: 1,
-        },
-      );
+      drawWaveformLane(context, sources, lane, { width, height, visualScale: 1 });
     }
+  }
+
+  /** What is on screen now, as the figure export draws it. */
+  private graphSources(inputs: SpectrogramPlanInputs, viewport: Viewport): ExportGraphSources {
+    const settings = this.options.settings.getSnapshot().applied;
+    return {
+      lanes: this.planner.spectrograms,
+      sampleRate: inputs.sampleRate,
+      ...drawnFrequencyBand(viewport, inputs.sampleRate),
+      threshold: settings.threshold,
+      contrast: settings.spectrogramContrast,
+      palette: settings.spectrogramPalette,
+      waveforms: inputs.visibleChannels.flatMap((index) => inputs.channels[index] ?? []),
+      channelStartSample: inputs.audioWindowStartSample,
+      viewStart: inputs.viewStart,
+      viewDuration: inputs.viewDuration,
+      amplitudeScale: settings.oscillogramAmplitudeScale,
+      connectSamples: settings.oscillogramLines,
+      showZeroLine: settings.oscillogramShowZeroLine,
+      theme: WAVEFORM_THEMES[this.options.theme()],
+    };
+  }
+
+  /** One graph of the current view in a new canvas of exactly the requested size, or null. */
+  renderGraphForExport(request: ExportGraphRequest): HTMLCanvasElement | null {
+    if (this.lastInputs === null) return null;
+    return renderGraphForExport(
+      request,
+      this.graphSources(this.lastInputs, this.options.frame.getSnapshot().viewport),
+      () => window.document.createElement("canvas"),
+    );
   }
 }
 
