@@ -11,7 +11,7 @@ packages=(
   # run time
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good xdg-utils
   # tests
-  xvfb xauth dbus dbus-x11 webkit2gtk-driver python3-gi openssl
+  xvfb xauth dbus dbus-x11 webkit2gtk-driver python3-gi gir1.2-gtk-3.0 xdotool openssl
   # references for tests and benchmarks
   python3-numpy python3-scipy sox libsndfile1-dev libfftw3-dev
 )

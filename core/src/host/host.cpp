@@ -106,20 +106,34 @@ void on_drag_leave(GtkWidget*, GdkDragContext*, guint, gpointer data) {
   }
 }
 
-gboolean on_drag_drop(GtkWidget*, GdkDragContext*, gint, gint, guint, gpointer data) {
-  static_cast<AppWindow*>(data)->drop_pending = true;
+void deliver_drop(AppWindow& window, Json paths, gint x, gint y) {
+  window.drop_pending = false;
+  window.drag = nullptr;
+  window.drag_paths = Json();
+  window.host->deliver_to(
+      window, "veloran://drag-drop",
+      Json{{"type", "drop"}, {"paths", std::move(paths)}, {"position", Json{{"x", x}, {"y", y}}}});
+}
+
+gboolean on_drag_drop(GtkWidget*, GdkDragContext* context, gint x, gint y, guint, gpointer data) {
+  auto* window = static_cast<AppWindow*>(data);
+  if (window->drag == context && window->drag_paths.is_array()) {
+    deliver_drop(*window, window->drag_paths, x, y);
+  } else {
+    window->drop_pending = true;
+  }
   return FALSE;
 }
 
-void on_drag_data_received(GtkWidget*, GdkDragContext*, gint x, gint y, GtkSelectionData* data,
-                           guint, guint, gpointer user_data) {
+void on_drag_data_received(GtkWidget*, GdkDragContext* context, gint x, gint y,
+                           GtkSelectionData* data, guint, guint, gpointer user_data) {
   auto* window = static_cast<AppWindow*>(user_data);
-  if (!window->drop_pending) return;
-  window->drop_pending = false;
-  window->host->deliver_to(*window, "veloran://drag-drop",
-                           Json{{"type", "drop"},
-                                {"paths", dropped_paths(data)},
-                                {"position", Json{{"x", x}, {"y", y}}}});
+  if (window->drop_pending) {
+    deliver_drop(*window, dropped_paths(data), x, y);
+    return;
+  }
+  window->drag = context;
+  window->drag_paths = dropped_paths(data);
 }
 
 void on_internal_request(WebKitURISchemeRequest* request, gpointer data) {

@@ -38,6 +38,10 @@ struct AppWindow {
   WebKitUserContentManager* content = nullptr;  // owned by the view
   bool page_handles_close = false;              // the page asked to decide on close requests itself
   bool drop_pending = false;
+  // The files of the drag under way, as WebKit fetched them while the pointer moved: it does not
+  // fetch them again at the drop. `drag` only identifies the drag; it is never dereferenced.
+  const void* drag = nullptr;
+  Json drag_paths;
   int min_width = 0;
   int min_height = 0;
 };
