@@ -238,4 +238,26 @@ describe("graphs", () => {
     if (colours.error) throw new Error(colours.error);
     assert.deepEqual(colours.value, { panels: ["oscillogram 1", "spectrogram 1"], first: true, second: false });
   });
+
+  test("a resized window redraws its canvases at their new size", async () => {
+    const sizes = () =>
+      driver.execute(
+        `return Array.from(document.querySelectorAll('canvas.panel-canvas'), (canvas) =>
+           [canvas.dataset.panel, canvas.width, Math.round(canvas.clientWidth * devicePixelRatio)]);`,
+      );
+    const before = await sizes();
+    const rect = await driver.rect();
+    await driver.setRect({ width: rect.width - 200, height: rect.height });
+    let last;
+    await driver
+      .waitFor(async () => {
+        last = await sizes();
+        // Oscillograms match their area exactly; spectrograms too while under the pixel cap.
+        return last.every(([, width, area], i) => area < before[i][2] && width === area);
+      }, { what: "the canvases to be redrawn at the new width" })
+      .catch((error) => {
+        throw new Error(`${error.message}; before ${JSON.stringify(before)}, last ${JSON.stringify(last)}`);
+      });
+    await driver.setRect(rect);
+  });
 });
