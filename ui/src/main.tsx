@@ -3,6 +3,7 @@
 // controllers and renders its root view.
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
+import { INITIAL_DOCUMENT_SAMPLE_RATE } from "./document/audio-document-store";
 import type { AudioNode } from "./document/document-commands";
 import { coreDocumentCommands } from "./document/document-commands";
 import { invokeCommand } from "./platform/invoke";
@@ -55,7 +56,11 @@ function start(container: HTMLElement): void {
       setTitle: (title) => setWindowTitle(title),
       frequencyView: {
         frequencyContext: () =>
-          link.frame?.frequencyContext() ?? { frequencyMin: 0, frequencyMax: 0, sampleRate: 38400 },
+          link.frame?.frequencyContext() ?? {
+            frequencyMin: 0,
+            frequencyMax: 0,
+            sampleRate: INITIAL_DOCUMENT_SAMPLE_RATE,
+          },
         setFrequencyBand: (band) => link.frame?.setFrequencyBand(band),
       },
     });

@@ -182,6 +182,45 @@ describe("writeSpectrogramImage", () => {
     }
   });
 
+  it("maps each tile's rows by its own FFT size, into a buffer at any byte offset", () => {
+    // Bin 1 is 0 dB, every other bin −120 dB. Four rows over 0 … 4 Hz at 8 Hz: rows stand for
+    // 4, 3, 2 and 1 Hz. With N = 4 (bins of 2 Hz) they read bins 1, 1, 1 and half way between
+    // 0 and 1; with N = 8 (bins of 1 Hz) bins 3, 3, 2 and 1.
+    const tile = (start: number, fftSize: number): SpectrogramTile => ({
+      startSample: start,
+      endSample: start + 8,
+      spectrogram: {
+        frames: frames(16, fftSize / 2, (_i, k) => (k === 1 ? 0 : -120)),
+        hopSize: 1,
+        fftSize,
+        startSample: start - fftSize / 2,
+      },
+    });
+    const width = 2;
+    const height = 4;
+    // One byte in: the pixels cannot be written as aligned words.
+    const buffer = new Uint8ClampedArray(width * height * 4 + 1).subarray(1);
+    writeSpectrogramImage(buffer, [tile(0, 4), tile(8, 8)], {
+      width,
+      height,
+      viewStart: 0,
+      viewDuration: 2,
+      sampleRate: 8,
+      frequencyMin: 0,
+      frequencyMax: 4,
+      threshold: -120,
+      contrast: 0,
+      palette: "prism",
+    });
+    const column = (x: number) =>
+      Array.from({ length: height }, (_, y) => pixel(buffer, width, x, y).join());
+    const [hot, half, cold] = [255, levelColorIndex(-60, -120), 0].map((index) =>
+      colour("prism", 0, index).join(),
+    );
+    expect(column(0)).toEqual([hot, hot, hot, half]);
+    expect(column(1)).toEqual([cold, cold, cold, hot]);
+  });
+
   it("paints columns without data in the colour of −120 dB", () => {
     const tile = (start: number, end: number): SpectrogramTile => ({
       startSample: start,

@@ -50,7 +50,8 @@ function colorFloor(thresholdDb: number): number {
 /** Table index of a level already scaled so that the floor is 0 and 0 dB is 255; NaN gives 0. */
 function scaledColorIndex(scaled: number): number {
   if (!(scaled > 0)) return 0;
-  return scaled >= 255 ? 255 : Math.round(scaled);
+  // Math.round for the positive values left.
+  return scaled >= 255 ? 255 : (scaled + 0.5) | 0;
 }
 
 /** Index into the palette table for a level: the threshold maps to 0 and 0 dB to 255. */
@@ -137,6 +138,48 @@ export interface SpectrogramImageParams extends ImageView {
   readonly palette: string;
 }
 
+/** Columns drawn together, row by row. */
+const COLUMN_BLOCK = 32;
+
+/** The columns sharing one row map, with each column's two frames and the later one's weight. */
+interface ColumnGroup {
+  readonly rows: FrequencyRowMap;
+  readonly columns: number[];
+}
+
+// Pixels are written as one 32-bit word each; the byte order of the word decides where red goes.
+const LITTLE_ENDIAN = new Uint8Array(Uint32Array.of(1).buffer)[0] === 1;
+
+function packedTable(table: Uint8Array): Uint32Array {
+  const packed = new Uint32Array(256);
+  for (let p = 0; p < 256; p += 1) {
+    const [r, g, b] = [table[p * 3], table[p * 3 + 1], table[p * 3 + 2]];
+    packed[p] = LITTLE_ENDIAN
+      ? ((255 << 24) | (b << 16) | (g << 8) | r) >>> 0
+      : ((r << 24) | (g << 16) | (b << 8) | 255) >>> 0;
+  }
+  return packed;
+}
+
+const packedTables = new WeakMap<Uint8Array, Uint32Array>();
+
+function packedLookupTable(paletteKey: string, contrast: number): Uint32Array {
+  const table = paletteLookupTable(paletteKey, contrast);
+  let packed = packedTables.get(table);
+  if (packed === undefined) {
+    packed = packedTable(table);
+    packedTables.set(table, packed);
+  }
+  return packed;
+}
+
+/** The target as 32-bit pixels, sharing its memory when it is aligned. */
+function pixelWords(target: Uint8ClampedArray, count: number): Uint32Array | null {
+  return target.byteOffset % 4 === 0
+    ? new Uint32Array(target.buffer, target.byteOffset, count)
+    : null;
+}
+
 /**
  * Writes every pixel of a `width` × `height` RGBA image, fully opaque. `tiles` must be sorted
  * by `startSample`; columns that fall outside every tile take the colour of −120 dB.
@@ -147,16 +190,16 @@ export function writeSpectrogramImage(
   params: SpectrogramImageParams,
 ): void {
   const { width, height, threshold } = params;
-  const table = paletteLookupTable(params.palette, params.contrast);
+  const table = packedLookupTable(params.palette, params.contrast);
+  const count = width * height;
+  const aligned = pixelWords(target, count);
+  const pixels = aligned ?? new Uint32Array(count);
 
-  // Per column: its two frames (null where data is missing), their weight and its row map.
-  const earlier: (Float32Array | null)[] = new Array<Float32Array | null>(width).fill(null);
-  const later: (Float32Array | null)[] = new Array<Float32Array | null>(width).fill(null);
+  // Per column with data: its two frames and the later one's weight; columns grouped by row map.
+  const earlier: Float32Array[] = [];
+  const later: Float32Array[] = [];
   const frameWeights = new Float64Array(width);
-  const columnRows: (FrequencyRowMap | null)[] = new Array<FrequencyRowMap | null>(width).fill(
-    null,
-  );
-  const rowMaps = new Map<number, FrequencyRowMap>();
+  const groups = new Map<number, ColumnGroup>();
   const columnMaps = new Map<SpectrogramTile, FrameColumnMap>();
 
   let current = 0;
@@ -172,48 +215,57 @@ export function writeSpectrogramImage(
       columns = buildFrameColumnMap(result, width, params);
       columnMaps.set(tile, columns);
     }
-    let rows = rowMaps.get(result.fftSize);
-    if (rows === undefined) {
-      rows = buildFrequencyRowMap(
+    const index = columns.frameIndices[x];
+    const first = result.frames[index];
+    const second = result.frames[Math.min(result.frames.length - 1, index + 1)];
+    // A frame without all its bins counts as missing, as a read past its end would.
+    const binCount = Math.max(1, Math.floor(result.fftSize / 2));
+    if (first.length < binCount || second.length < binCount) continue;
+    let group = groups.get(result.fftSize);
+    if (group === undefined) {
+      const rows = buildFrequencyRowMap(
         result.fftSize,
         height,
         params.sampleRate,
         params.frequencyMin,
         params.frequencyMax,
       );
-      rowMaps.set(result.fftSize, rows);
+      group = { rows, columns: [] };
+      groups.set(result.fftSize, group);
     }
-    const index = columns.frameIndices[x];
-    earlier[x] = result.frames[index];
-    later[x] = result.frames[Math.min(result.frames.length - 1, index + 1)];
+    earlier[x] = first;
+    later[x] = second;
     frameWeights[x] = columns.frameRatios[x];
-    columnRows[x] = rows;
+    group.columns.push(x);
   }
 
-  const missing = levelColorIndex(MISSING_LEVEL_DB, threshold) * 3;
+  pixels.fill(table[levelColorIndex(MISSING_LEVEL_DB, threshold)]);
   const floor = colorFloor(threshold);
   const scale = 255 / -floor;
-  let offset = 0;
-  for (let y = 0; y < height; y += 1) {
-    for (let x = 0; x < width; x += 1) {
-      const f0 = earlier[x];
-      const f1 = later[x];
-      const rows = columnRows[x];
-      let colour = missing;
-      if (f0 !== null && f1 !== null && rows !== null) {
-        const bin = rows.bins[y];
-        const next = rows.nextBins[y];
-        const rho = rows.binRatios[y];
-        const tau = frameWeights[x];
-        const a = (f0[bin] ?? MISSING_LEVEL_DB) * (1 - rho) + (f0[next] ?? MISSING_LEVEL_DB) * rho;
-        const b = (f1[bin] ?? MISSING_LEVEL_DB) * (1 - rho) + (f1[next] ?? MISSING_LEVEL_DB) * rho;
-        colour = scaledColorIndex((a * (1 - tau) + b * tau - floor) * scale) * 3;
+  for (const { rows, columns } of groups.values()) {
+    const { bins, nextBins, binRatios } = rows;
+    // Blocks of columns keep the frames being read, and the pixels being written, in the cache.
+    for (let blockStart = 0; blockStart < columns.length; blockStart += COLUMN_BLOCK) {
+      const blockEnd = Math.min(columns.length, blockStart + COLUMN_BLOCK);
+      for (let y = 0; y < height; y += 1) {
+        const bin = bins[y];
+        const next = nextBins[y];
+        const rho = binRatios[y];
+        const keep = 1 - rho;
+        const rowStart = y * width;
+        for (let k = blockStart; k < blockEnd; k += 1) {
+          const x = columns[k];
+          const f0 = earlier[x];
+          const f1 = later[x];
+          const tau = frameWeights[x];
+          const a = f0[bin] * keep + f0[next] * rho;
+          const b = f1[bin] * keep + f1[next] * rho;
+          // scaledColorIndex, written out: as a call it costs this loop nearly half its time.
+          const v = (a * (1 - tau) + b * tau - floor) * scale;
+          pixels[rowStart + x] = table[v > 0 ? (v >= 255 ? 255 : (v + 0.5) | 0) : 0];
+        }
       }
-      target[offset] = table[colour];
-      target[offset + 1] = table[colour + 1];
-      target[offset + 2] = table[colour + 2];
-      target[offset + 3] = 255;
-      offset += 4;
     }
   }
+  if (aligned === null) target.set(new Uint8ClampedArray(pixels.buffer, 0, count * 4));
 }
