@@ -364,6 +364,51 @@ describe("buildTileTasks", () => {
     });
     expect(requests[1].channel.length).toBe(132);
   });
+
+  it("takes progressive tiles lying inside the memory window from memory, without a read", async () => {
+    const reads: number[] = [];
+    const readRange = (_key: string, start: number, count: number): Promise<SampleBlock> => {
+      reads.push(start);
+      return Promise.resolve({
+        channels: [new Float32Array(count)],
+        startSample: start,
+        sampleCount: count,
+      });
+    };
+    const held = new Float32Array(250);
+    const requests: SpectrogramTileRequest[] = [];
+    const tasks = buildTileTasks(
+      taskInputs({
+        // The window holds [50, 300); tiles of 100 over a 1000-sample source.
+        range: {
+          useProgressiveSpectrogram: true,
+          visibleStartSample: 120,
+          visibleEndSample: 180,
+          sourceTotalSamples: 1000,
+          loadedStartSample: 50,
+          loadedEndSample: 300,
+        },
+        channels: [held],
+        audioWindowStartSample: 50,
+        sourceKey: "tl",
+        readRange,
+        getSpectrogram: (request) => {
+          requests.push(request);
+          return Promise.resolve(result(request.startSample));
+        },
+      }),
+    );
+    for (const task of tasks) await task.task();
+    // [0,100) reaches below the window and [200,300) beyond it (one FFT length of margin);
+    // [100,200) reads [84,216), inside it.
+    expect(reads).toEqual([0, 184]);
+    expect(requests[1]).toMatchObject({
+      startSample: 100,
+      channelStartSample: 50,
+      sourceKey: "tl:0:1000",
+    });
+    expect(requests[1].channel).toBe(held);
+  });
 });
 
 function deferred() {

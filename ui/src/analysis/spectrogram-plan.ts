@@ -242,7 +242,16 @@ async function runTileTask(
     }
     const readStart = Math.max(0, span.startSample - fftSize);
     const readEnd = Math.min(range.sourceTotalSamples, span.endSample + fftSize);
-    const block = await inputs.readRange(inputs.sourceKey, readStart, readEnd - readStart);
+    // Samples already held in memory are the document's own: a tile inside the memory window
+    // (the preview, or the window around the view) needs no read. Frames and cache key are the
+    // same either way.
+    const held = inputs.channels[channelIndex];
+    const heldStart = inputs.audioWindowStartSample;
+    const inMemory =
+      held !== undefined && readStart >= heldStart && readEnd <= heldStart + held.length;
+    const block = inMemory
+      ? { channels: inputs.channels, startSample: heldStart }
+      : await inputs.readRange(inputs.sourceKey, readStart, readEnd - readStart);
     const channel = block.channels[channelIndex];
     if (channel === undefined) return;
     request = {

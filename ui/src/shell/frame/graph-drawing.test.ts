@@ -8,8 +8,10 @@ import {
   type AppliedSettings,
 } from "../settings/settings-types";
 import {
+  countsAsFirstTile,
   drawnFrequencyBand,
   hasSpectrogramToDraw,
+  keepsPreviousPicture,
   spectrogramPlanInputs,
   type PlanSources,
 } from "./graph-drawing";
@@ -116,5 +118,56 @@ describe("hasSpectrogramToDraw", () => {
     ["an empty band", 1, drawable, { frequencyMin: 22050, frequencyMax: 22050 }, false],
   ])("%s", (_name, lanes, inputs, drawnBand, expected) => {
     expect(hasSpectrogramToDraw(lanes, inputs, drawnBand)).toBe(expected);
+  });
+});
+
+describe("keepsPreviousPicture", () => {
+  const waiting = {
+    preparing: true,
+    laneTiles: 0,
+    previousSource: "/a.wav|1|0|0",
+    source: "/a.wav|1|0|0",
+    sizeUnchanged: true,
+  };
+  test.each([
+    ["a new plan of the same channel before its first tile", {}, true],
+    ["a plan that has finished (a view past the end)", { preparing: false }, false],
+    ["a lane with tiles already", { laneTiles: 1 }, false],
+    ["another document or channel", { previousSource: "/b.wav|2|0|0" }, false],
+    ["a canvas never drawn", { previousSource: undefined }, false],
+    ["a resized canvas", { sizeUnchanged: false }, false],
+  ])("%s", (_name, patch, expected) => {
+    expect(keepsPreviousPicture({ ...waiting, ...patch })).toBe(expected);
+  });
+});
+
+describe("countsAsFirstTile", () => {
+  const shown = {
+    drawnTile: true,
+    planReady: true,
+    publishedPlan: "new",
+    currentPlan: "new",
+    planBeforeLoad: "old",
+    loading: false,
+    alreadyDrawn: false,
+  };
+  test.each([
+    ["a tile of the current plan", {}, true],
+    ["a tile of the new document while its load goes on", { loading: true }, true],
+    [
+      "the previous document's tile while the new file loads",
+      { loading: true, publishedPlan: "old", currentPlan: "old" },
+      false,
+    ],
+    [
+      "the same plan once nothing loads (a failed open keeps the old file)",
+      { planBeforeLoad: "new" },
+      true,
+    ],
+    ["lanes published by an older plan", { publishedPlan: "old" }, false],
+    ["no tile drawn", { drawnTile: false }, false],
+    ["already counted", { alreadyDrawn: true }, false],
+  ])("%s", (_name, patch, expected) => {
+    expect(countsAsFirstTile({ ...shown, ...patch })).toBe(expected);
   });
 });

@@ -3,6 +3,7 @@
 // at most once per animation frame. Which canvases exist and where is the graph stage's business.
 import { GRAPH_BACKGROUND, WAVEFORM_THEMES, type GraphTheme } from "../../analysis/graph-theme";
 import { drawSpectrogram } from "../../analysis/draw-spectrogram";
+import { spectrogramImageSize } from "../../analysis/spectrogram-image";
 import { visibleChannelEntries, type GraphSwitches } from "../../analysis/graph-layout";
 import {
   drawWaveformLane,
@@ -94,6 +95,49 @@ export function hasSpectrogramToDraw(
   );
 }
 
+/**
+ * A new plan starts with empty lanes and its cached tiles follow within a frame: until one
+ * arrives, a canvas keeps its picture of the same channel, at the same size, rather than
+ * flashing blank.
+ */
+export function keepsPreviousPicture(state: {
+  preparing: boolean;
+  laneTiles: number;
+  previousSource: string | undefined;
+  source: string;
+  sizeUnchanged: boolean;
+}): boolean {
+  return (
+    state.preparing &&
+    state.laneTiles === 0 &&
+    state.previousSource === state.source &&
+    state.sizeUnchanged
+  );
+}
+
+/**
+ * Whether a drawing lifts the wait for the first tile: it showed a tile of the plan now current,
+ * and, during a load, not of the plan from before it (the previous document is still drawn
+ * until the new file's samples arrive).
+ */
+export function countsAsFirstTile(state: {
+  drawnTile: boolean;
+  planReady: boolean;
+  publishedPlan: string;
+  currentPlan: string;
+  planBeforeLoad: string;
+  loading: boolean;
+  alreadyDrawn: boolean;
+}): boolean {
+  return (
+    state.drawnTile &&
+    state.planReady &&
+    state.publishedPlan === state.currentPlan &&
+    !(state.loading && state.currentPlan === state.planBeforeLoad) &&
+    !state.alreadyDrawn
+  );
+}
+
 /** Sizes the canvas to its area at the device pixel ratio, without the image cap, and clears it. */
 function fillBackground(canvas: HTMLCanvasElement, color: string): void {
   const ratio = window.devicePixelRatio || 1;
@@ -131,7 +175,11 @@ export class GraphDrawing {
   private readonly stops: (() => void)[] = [];
   private pending: number | null = null;
   private planKey = "";
+  private sawLoading = false;
+  private planBeforeLoad = "";
   private reader: { sampleRate: number; read: SampleRangeReader } | null = null;
+  /** What each spectrogram canvas last showed: document, timeline, version and channel. */
+  private readonly drawnSources = new WeakMap<HTMLCanvasElement, string>();
   /** The inputs of the last drawing with samples, which an export draws again. */
   private lastInputs: SpectrogramPlanInputs | null = null;
 
@@ -190,6 +238,9 @@ export class GraphDrawing {
     const { frame } = this.options;
     const document = frame.document.store.getSnapshot();
     const state = frame.getSnapshot();
+    // The plan on screen when a load began belongs to the document being replaced.
+    if (state.loading && !this.sawLoading) this.planBeforeLoad = this.planKey;
+    this.sawLoading = state.loading;
     const settings = this.options.settings.getSnapshot().applied;
     const spectrogramCanvases = this.canvases("spectrogram");
     const firstWidth = spectrogramCanvases[0]?.clientWidth ?? 0;
@@ -228,10 +279,26 @@ export class GraphDrawing {
       return;
     }
     let drawn = false;
+    const preparing = this.planner.isSpectrogramPreparing;
     for (const canvas of canvases) {
       const position = inputs.visibleChannels.indexOf(Number(canvas.dataset.channel));
       const lane = position < 0 ? undefined : lanes[position];
       if (canvas.clientWidth === 0 || canvas.clientHeight === 0) continue;
+      const source = `${inputs.activeFilePath ?? ""}|${inputs.timelineId ?? ""}|${inputs.audioVersion}|${canvas.dataset.channel ?? ""}`;
+      const size = spectrogramImageSize(
+        canvas.clientWidth,
+        canvas.clientHeight,
+        window.devicePixelRatio,
+      );
+      const keepsPicture = keepsPreviousPicture({
+        preparing,
+        laneTiles: lane?.tiles.length ?? 0,
+        previousSource: this.drawnSources.get(canvas),
+        source,
+        sizeUnchanged: canvas.width === size.width && canvas.height === size.height,
+      });
+      if (keepsPicture) continue;
+      this.drawnSources.set(canvas, source);
       drawSpectrogram(canvas, lane?.tiles ?? [], {
         displayWidth: canvas.clientWidth,
         displayHeight: canvas.clientHeight,
@@ -246,10 +313,17 @@ export class GraphDrawing {
       });
       drawn ||= (lane?.tiles.length ?? 0) > 0;
     }
+    const frameState = this.options.frame.getSnapshot();
     if (
-      drawn &&
-      this.planner.hasFirstSpectrogramTile &&
-      !this.options.frame.getSnapshot().firstTileDrawn
+      countsAsFirstTile({
+        drawnTile: drawn,
+        planReady: this.planner.hasFirstSpectrogramTile,
+        publishedPlan: this.planner.getSnapshot().key,
+        currentPlan: this.planKey,
+        planBeforeLoad: this.planBeforeLoad,
+        loading: frameState.loading,
+        alreadyDrawn: frameState.firstTileDrawn,
+      })
     ) {
       performance.mark(FIRST_TILE_DRAWN_MARK);
       this.options.frame.setFirstTileDrawn(true);
