@@ -240,8 +240,8 @@ describe("the audio document", () => {
     rmSync(folder, { recursive: true, force: true });
   });
 
-  // 3,840,000 frames fit in memory but not in one read: the first read gives the first picture,
-  // then the whole file is read again in 2,000,000-frame chunks.
+  // 3,840,000 frames fit in memory but not in one read: the first read of 2,000,000 frames gives
+  // the first picture, then the rest of the file is read.
   test("opens a file chosen in the open dialog and holds all of it", async () => {
     const file = noise("ten seconds.wav", { rate: 384000, seconds: 10 });
     const facts = waveFacts(file);

@@ -1,6 +1,11 @@
 import { describe, expect, it, vi } from "vitest";
-import { canLoadCompletely, loadCompleteAudio, planInitialRead } from "./complete-load";
-import type { DocumentRangeReader } from "./sample-block";
+import {
+  canLoadCompletely,
+  loadCompleteAudio,
+  planInitialRead,
+  readerOverHeldBlock,
+} from "./complete-load";
+import type { DocumentRangeReader, SampleBlock } from "./sample-block";
 
 describe("canLoadCompletely", () => {
   it.each([
@@ -123,5 +128,40 @@ describe("loadCompleteAudio", () => {
     await expect(
       loadCompleteAudio(reader, 10, 10, { yieldBetweenChunks: async () => undefined }),
     ).rejects.toThrow("Input/output error");
+  });
+});
+
+describe("readerOverHeldBlock", () => {
+  // Frames 2 … 5 are held; frame f reads f (held) or 100 + f (from the reader).
+  const held: SampleBlock = {
+    channels: [Float32Array.of(2, 3, 4, 5)],
+    startSample: 2,
+    sampleCount: 4,
+    duration: 0.4,
+  };
+  it.each([
+    ["inside the held frames: no read", 3, 2, [3, 4], []],
+    ["starting inside: only the rest is read", 4, 4, [4, 5, 106, 107], [[6, 2]]],
+    ["before the held frames", 0, 3, [100, 101, 102], [[0, 3]]],
+    ["after them", 6, 2, [106, 107], [[6, 2]]],
+  ])("%s", async (_label, start, count, expected, reads) => {
+    const calls: [number, number][] = [];
+    const reader: DocumentRangeReader = async (from, frames) => {
+      calls.push([from, frames]);
+      return {
+        channels: [Float32Array.from({ length: frames }, (_, i) => 100 + from + i)],
+        startSample: from,
+        sampleCount: frames,
+        duration: frames / 10,
+      };
+    };
+    const block = await readerOverHeldBlock(held, reader, 10)(start, count);
+    expect(Array.from(block.channels[0])).toEqual(expected);
+    expect([block.startSample, block.sampleCount, block.duration]).toEqual([
+      start,
+      count,
+      count / 10,
+    ]);
+    expect(calls).toEqual(reads);
   });
 });

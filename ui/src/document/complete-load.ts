@@ -115,3 +115,40 @@ export async function loadCompleteAudio(
     startSample: start,
   };
 }
+
+/**
+ * A reader that takes the frames `held` already holds (the first read of the file) from memory
+ * and reads only the others, so a whole-file load does not fetch its first chunk twice.
+ */
+export function readerOverHeldBlock(
+  held: SampleBlock,
+  reader: DocumentRangeReader,
+  sampleRate: number,
+): DocumentRangeReader {
+  const heldEnd = held.startSample + held.sampleCount;
+  return async (start, count) => {
+    if (start < held.startSample || start >= heldEnd || held.channels.length === 0) {
+      return reader(start, count);
+    }
+    const fromMemory = Math.min(count, heldEnd - start);
+    const offset = start - held.startSample;
+    const head = held.channels.map((channel) => channel.subarray(offset, offset + fromMemory));
+    if (fromMemory === count) {
+      return {
+        channels: head,
+        startSample: start,
+        sampleCount: count,
+        duration: count / sampleRate,
+      };
+    }
+    const rest = await reader(start + fromMemory, count - fromMemory);
+    const channels = head.map((part, c) => {
+      const joined = new Float32Array(count);
+      joined.set(part);
+      const tail = rest.channels[c];
+      if (tail !== undefined) joined.set(tail.subarray(0, count - fromMemory), fromMemory);
+      return joined;
+    });
+    return { channels, startSample: start, sampleCount: count, duration: count / sampleRate };
+  };
+}

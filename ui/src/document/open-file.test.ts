@@ -65,7 +65,7 @@ describe("opening a file", () => {
     expect(host).toMatchObject({ loading: false, error: null, pauses: 1, cursorClears: 1 });
   });
 
-  it("loads a 10 s file at 384 kHz from a first picture, then whole in two chunks", async () => {
+  it("loads a 10 s file at 384 kHz from a first picture, then the rest of it", async () => {
     const file = patternFile(1, 384000, 3_840_000);
     const { core, host, controller, store } = documentHarness({ "/a.wav": file });
 
@@ -75,8 +75,8 @@ describe("opening a file", () => {
     expect(host.view.duration).toBeCloseTo(2_000_000 / 384000, 12);
 
     await settle();
+    // The first chunk of the whole-file load is the first read, taken from memory.
     expect(core.rangeReads.map((read) => [read.start, read.count])).toEqual([
-      [0, 2_000_000],
       [0, 2_000_000],
       [2_000_000, 1_840_000],
     ]);

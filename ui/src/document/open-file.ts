@@ -4,7 +4,12 @@
 
 import { initialViewDuration } from "../analysis/viewport";
 import type { AudioDocumentStore } from "./audio-document-store";
-import { loadCompleteAudio, planInitialRead, type InitialReadPlan } from "./complete-load";
+import {
+  loadCompleteAudio,
+  planInitialRead,
+  readerOverHeldBlock,
+  type InitialReadPlan,
+} from "./complete-load";
 import type { AudioNode, DocumentCommands, WavFileMetadata } from "./document-commands";
 import {
   yieldToEventLoop,
@@ -13,7 +18,7 @@ import {
   type DocumentTimers,
 } from "./document-host";
 import { createBufferTimeline, createFileTimeline, type EditTimeline } from "./edit-timeline";
-import type { DocumentRangeReader } from "./sample-block";
+import type { DocumentRangeReader, SampleBlock } from "./sample-block";
 import { decodeWavBytes } from "./wav-codec";
 
 /** Declared rates below this are taken for time-expanded recordings when detection is on. */
@@ -70,6 +75,7 @@ export class FileOpener {
     let metadata: WavFileMetadata;
     let plan: InitialReadPlan;
     let timeline: EditTimeline;
+    let preview: SampleBlock | null = null;
     try {
       metadata = await commands.readWavMetadata(node.path);
       if (!current()) return;
@@ -77,6 +83,7 @@ export class FileOpener {
       if (plan.previewFrames > 0) {
         const block = await commands.readWavSampleRange(node.path, 0, plan.previewFrames);
         if (!current()) return;
+        preview = block;
         store.dispatch({
           type: "set-channels",
           value: block.channels,
@@ -100,7 +107,7 @@ export class FileOpener {
       return;
     }
     this.deps.timers.setTimeout(() => {
-      void this.loadWholeFile(node, metadata, timeline, current);
+      void this.loadWholeFile(node, metadata, timeline, preview, current);
     }, 0);
   }
 
@@ -145,16 +152,19 @@ export class FileOpener {
     node: AudioNode,
     metadata: WavFileMetadata,
     timeline: EditTimeline,
+    preview: SampleBlock | null,
     current: () => boolean,
   ): Promise<void> {
     const { store, commands, host, timers } = this.deps;
     if (!current()) return;
     const rate = metadata.sampleRate;
     // A newer open stops the chunks early, so that its own reads are not queued behind them.
-    const reader: DocumentRangeReader = (start, count) =>
+    const fileReader: DocumentRangeReader = (start, count) =>
       current()
         ? commands.readWavSampleRange(node.path, start, count)
         : Promise.reject(new SupersededOpenError());
+    // The first read's frames are already here: only the rest of the file is read.
+    const reader = preview === null ? fileReader : readerOverHeldBlock(preview, fileReader, rate);
     try {
       const whole = await loadCompleteAudio(reader, metadata.sampleCount, rate, {
         yieldBetweenChunks: () => yieldToEventLoop(timers),
