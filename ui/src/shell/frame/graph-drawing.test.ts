@@ -128,6 +128,7 @@ describe("keepsPreviousPicture", () => {
     previousSource: "/a.wav|1|0|0",
     source: "/a.wav|1|0|0",
     sizeUnchanged: true,
+    waitingForFirstTile: false,
   };
   test.each([
     ["a new plan of the same channel before its first tile", {}, true],
@@ -136,6 +137,11 @@ describe("keepsPreviousPicture", () => {
     ["another document or channel", { previousSource: "/b.wav|2|0|0" }, false],
     ["a canvas never drawn", { previousSource: undefined }, false],
     ["a resized canvas", { sizeUnchanged: false }, false],
+    [
+      "another document under the loading mask",
+      { previousSource: "/b.wav|2|0|0", waitingForFirstTile: true },
+      true,
+    ],
   ])("%s", (_name, patch, expected) => {
     expect(keepsPreviousPicture({ ...waiting, ...patch })).toBe(expected);
   });

@@ -98,7 +98,8 @@ export function hasSpectrogramToDraw(
 /**
  * A new plan starts with empty lanes and its cached tiles follow within a frame: until one
  * arrives, a canvas keeps its picture of the same channel, at the same size, rather than
- * flashing blank.
+ * flashing blank. Under the loading mask, which waits for that tile, an empty picture would not
+ * be seen at all, so none is drawn.
  */
 export function keepsPreviousPicture(state: {
   preparing: boolean;
@@ -106,12 +107,13 @@ export function keepsPreviousPicture(state: {
   previousSource: string | undefined;
   source: string;
   sizeUnchanged: boolean;
+  waitingForFirstTile: boolean;
 }): boolean {
   return (
     state.preparing &&
     state.laneTiles === 0 &&
-    state.previousSource === state.source &&
-    state.sizeUnchanged
+    state.sizeUnchanged &&
+    (state.previousSource === state.source || state.waitingForFirstTile)
   );
 }
 
@@ -280,6 +282,7 @@ export class GraphDrawing {
     }
     let drawn = false;
     const preparing = this.planner.isSpectrogramPreparing;
+    const { waitingForFirstTile } = this.options.frame.getSnapshot();
     for (const canvas of canvases) {
       const position = inputs.visibleChannels.indexOf(Number(canvas.dataset.channel));
       const lane = position < 0 ? undefined : lanes[position];
@@ -296,6 +299,7 @@ export class GraphDrawing {
         previousSource: this.drawnSources.get(canvas),
         source,
         sizeUnchanged: canvas.width === size.width && canvas.height === size.height,
+        waitingForFirstTile,
       });
       if (keepsPicture) continue;
       this.drawnSources.set(canvas, source);
