@@ -164,6 +164,17 @@ async function click(driver, xpath) {
   await driver.request("POST", `/element/${element[WEB_ELEMENT]}/click`, {});
 }
 
+// A real key press with Ctrl held, through WebDriver's input actions.
+async function pressWithCtrl(driver, key) {
+  const CONTROL = "\uE009";
+  await driver.request("POST", "/actions", {
+    actions: [{ type: "key", id: "keyboard", actions: [
+      { type: "keyDown", value: CONTROL }, { type: "keyDown", value: key },
+      { type: "keyUp", value: key }, { type: "keyUp", value: CONTROL },
+    ] }],
+  });
+}
+
 function stripFile(driver) {
   return driver.execute(
     `const node = document.querySelector('.metadata-file');
@@ -459,12 +470,13 @@ describe("the audio document", () => {
     });
   });
 
-  test("saves a blank file under the name chosen in the save dialog", async () => {
+  test("makes a blank file with Ctrl+N and saves it with Ctrl+S under the name chosen in the dialog", async () => {
     // A blank file takes the rate of the file opened last.
     const previous = noise("previous.wav", { rate: 96000, seconds: 1 });
     await openInMain(driver, previous);
     await whenOpen(driver, previous, 96000);
-    await inFrame(driver, "frame.requestUnsavedAction(() => frame.document.createBlankFile());");
+    // The keys a user has: Ctrl+N for a new file, Ctrl+S to save it.
+    await pressWithCtrl(driver, "n");
     const blank = await waitForDocument(driver, (state) => state.name === "Veloran_file.wav", "the blank file");
     assert.deepEqual({ path: blank.path, dirty: blank.dirty, lengths: blank.lengths, sampleRate: blank.sampleRate },
       { path: "", dirty: true, lengths: [0], sampleRate: 96000 });
@@ -475,12 +487,12 @@ describe("the audio document", () => {
     const chosen = path.join(saveFolder, "Night take.wav");
     portal.answer({ uris: [fileUri(chosen)] });
     const callsBefore = portal.calls().length;
-    assert.equal(await inFrame(driver, "return await frame.document.saveCurrentFile(false);"), true);
+    await pressWithCtrl(driver, "s");
+    const saved = await waitForDocument(driver, (state) => state.path === chosen, "the saved name");
     const calls = portal.calls().slice(callsBefore);
     assert.deepEqual(calls.map((call) => [call.method, call.options.current_name]), [["SaveFile", "Veloran_file.wav"]]);
 
     assert.deepEqual(waveFacts(chosen), { rate: 96000, bytesPerSample: 2, frames: 0, channels: 1 });
-    const saved = await waitForDocument(driver, (state) => state.path === chosen, "the saved name");
     assert.deepEqual({ name: saved.name, dirty: saved.dirty }, { name: "Night take.wav", dirty: false });
     assert.deepEqual(await stripFile(driver), { text: "Night take.wav", title: "Night take.wav" });
   });

@@ -8,7 +8,9 @@ import type { AudioNode } from "./document/document-commands";
 import { coreDocumentCommands } from "./document/document-commands";
 import { invokeCommand } from "./platform/invoke";
 import { getAppVersion, setWindowFocus, setWindowTitle } from "./platform/windows";
+import { installKeyHandler } from "./shell/frame/key-bindings";
 import { MainWindowFrame } from "./shell/frame/main-window-frame";
+import { mainWindowKeyRunner } from "./shell/frame/main-window-keys";
 import { RootView, type RootViewProps } from "./shell/root-view";
 import { mediaColorScheme } from "./shell/settings/color-scheme";
 import { readDyslexicMode, setDyslexicModeClass } from "./shell/settings/dyslexic-mode";
@@ -78,6 +80,22 @@ function start(container: HTMLElement): void {
     });
     link.frame = frame;
     void frame.loadAppIcon();
+    installKeyHandler(
+      window,
+      mainWindowKeyRunner({
+        frame,
+        channels: {
+          current: () => session.settings.getSnapshot().applied,
+          set: (switches) =>
+            session.settings.setChannelVisibility(
+              switches.showLeftChannel,
+              switches.showRightChannel,
+            ),
+        },
+        windows: session.windows,
+        currentTime: () => 0,
+      }),
+    );
     exposeForAutomation({ session, frame, measureSpectrogramFloor });
     props = { view: "main", appearance, frame, settings: session.settings };
   } else if (page.view === "analysisTable") {

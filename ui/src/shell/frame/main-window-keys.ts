@@ -1,0 +1,105 @@
+// What the main window's keys do today: the file, view and graph commands of the frame, the
+// document and the window set. Commands of parts the window does not have yet (editing,
+// selection, playback, printing, closing the sequence) leave their keys to the web view.
+import {
+  showBothChannels,
+  showBothGraphs,
+  showLeftOnly,
+  showRightOnly,
+  showSpectrogramOnly,
+  showWaveformOnly,
+  type ChannelSwitches,
+} from "../../analysis/graph-layout";
+import { zoomAction, ZOOM_IN_FACTOR, ZOOM_OUT_FACTOR } from "../../analysis/viewport";
+import type { KeyCommand, KeyCommandRunner } from "./key-bindings";
+import type { MainWindowFrame } from "./main-window-frame";
+
+export interface MainWindowKeyTargets {
+  readonly frame: Pick<
+    MainWindowFrame,
+    "document" | "dispatchViewport" | "setGraphs" | "requestUnsavedAction" | "openFileDialog"
+  >;
+  readonly channels: {
+    current(): ChannelSwitches;
+    set(switches: ChannelSwitches): void;
+  };
+  readonly windows: {
+    openPowerSpectrum(): Promise<void>;
+    openAnalysisTable(): Promise<void>;
+  };
+  /** The playback position the zoom keys keep in place; the start until playback exists. */
+  readonly currentTime: () => number;
+}
+
+function logFailure(what: string): (error: unknown) => void {
+  return (error) => console.error(what, error);
+}
+
+export function mainWindowKeyRunner(targets: MainWindowKeyTargets): KeyCommandRunner {
+  const { frame, channels, windows } = targets;
+  const documentState = () => frame.document.store.getSnapshot();
+  const setChannels = (
+    choose: (switches: ChannelSwitches, channelCount: number) => ChannelSwitches,
+  ) => channels.set(choose(channels.current(), documentState().channels.length));
+
+  return (command: KeyCommand): boolean => {
+    const { duration, sampleRate } = documentState();
+    switch (command) {
+      case "new-file":
+        frame.requestUnsavedAction(() => frame.document.createBlankFile());
+        return true;
+      case "open-file":
+        frame.openFileDialog();
+        return true;
+      case "save":
+        frame.document.saveCurrentFile(false).catch(logFailure("Unable to save the file."));
+        return true;
+      case "next-file":
+        frame.requestUnsavedAction(() => frame.document.openNextFile());
+        return true;
+      case "previous-file":
+        frame.requestUnsavedAction(() => frame.document.openPreviousFile());
+        return true;
+      case "show-left-only":
+        setChannels(showLeftOnly);
+        return true;
+      case "show-right-only":
+        setChannels(showRightOnly);
+        return true;
+      case "show-both-channels":
+        setChannels(showBothChannels);
+        return true;
+      case "show-spectrogram-only":
+        frame.setGraphs(showSpectrogramOnly());
+        return true;
+      case "show-waveform-only":
+        frame.setGraphs(showWaveformOnly());
+        return true;
+      case "show-both-graphs":
+        frame.setGraphs(showBothGraphs());
+        return true;
+      case "zoom-in":
+      case "zoom-out": {
+        const factor = command === "zoom-in" ? ZOOM_IN_FACTOR : ZOOM_OUT_FACTOR;
+        frame.dispatchViewport(zoomAction(factor, duration, targets.currentTime()));
+        return true;
+      }
+      case "zoom-sequence":
+        frame.dispatchViewport({ type: "show-sequence", totalDuration: duration });
+        return true;
+      case "reset-view":
+        frame.dispatchViewport({ type: "reset", duration, sampleRate });
+        return true;
+      case "power-spectrum":
+        // Without samples the key is not consumed.
+        if ((documentState().channels[0]?.length ?? 0) === 0) return false;
+        windows.openPowerSpectrum().catch(logFailure("Unable to open the power spectrum."));
+        return true;
+      case "analysis-table":
+        windows.openAnalysisTable().catch(logFailure("Unable to open the analysis table."));
+        return true;
+      default:
+        return false;
+    }
+  };
+}
