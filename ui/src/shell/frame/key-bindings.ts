@@ -104,8 +104,7 @@ export function keyCommand(press: KeyPress): KeyCommand | null {
 
 /** Whether a key event's target is a field that takes the key itself. */
 export function isFieldTarget(target: EventTarget | null): boolean {
-  if (typeof Element === "undefined" || !(target instanceof Element)) return false;
-  return ["INPUT", "SELECT", "TEXTAREA"].includes(target.tagName);
+  return target instanceof Element && ["INPUT", "SELECT", "TEXTAREA"].includes(target.tagName);
 }
 
 /**
