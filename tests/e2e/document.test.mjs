@@ -126,14 +126,8 @@ function documentState(driver) {
   );
 }
 
-async function waitForDocument(driver, predicate, what) {
-  let last;
-  await driver
-    .waitFor(async () => predicate((last = await documentState(driver))), { timeoutMs: 30000, what })
-    .catch((error) => {
-      throw new Error(`${error.message}; last seen ${JSON.stringify(last)}`);
-    });
-  return last;
+function waitForDocument(driver, predicate, what) {
+  return driver.waitUntil(() => documentState(driver), predicate, { timeoutMs: 30000, what });
 }
 
 async function inFrame(driver, body, ...args) {

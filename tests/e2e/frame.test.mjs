@@ -84,17 +84,12 @@ function stripState(driver) {
   );
 }
 
-async function waitForStrip(driver, file) {
-  let last;
-  await driver
-    .waitFor(async () => {
-      last = await stripState(driver);
-      return last.file === file && last.facts.length === 4;
-    }, { what: `the strip to show ${file}` })
-    .catch((error) => {
-      throw new Error(`${error.message}; last seen ${JSON.stringify(last)}`);
-    });
-  return last;
+function waitForStrip(driver, file) {
+  return driver.waitUntil(
+    () => stripState(driver),
+    (state) => state.file === file && state.facts.length === 4,
+    { what: `the strip to show ${file}` },
+  );
 }
 
 describe("the main window's frame", () => {
@@ -168,14 +163,10 @@ describe("the main window's frame", () => {
     ]);
     await openInMain(driver, file);
     await waitForStrip(driver, "mixed.wav");
-    let last;
-    await driver
-      .waitFor(async () => {
-        last = await spectrogramState(driver);
-        return !last.masked && last.colours > 8;
-      }, { what: "the spectrogram to be drawn" })
-      .catch((error) => {
-        throw new Error(`${error.message}; last seen ${JSON.stringify(last)}`);
-      });
+    await driver.waitUntil(
+      () => spectrogramState(driver),
+      (state) => !state.masked && state.colours > 8,
+      { what: "the spectrogram to be drawn" },
+    );
   });
 });

@@ -248,16 +248,12 @@ describe("graphs", () => {
     const before = await sizes();
     const rect = await driver.rect();
     await driver.setRect({ width: rect.width - 200, height: rect.height });
-    let last;
-    await driver
-      .waitFor(async () => {
-        last = await sizes();
-        // Oscillograms match their area exactly; spectrograms too while under the pixel cap.
-        return last.every(([, width, area], i) => area < before[i][2] && width === area);
-      }, { what: "the canvases to be redrawn at the new width" })
-      .catch((error) => {
-        throw new Error(`${error.message}; before ${JSON.stringify(before)}, last ${JSON.stringify(last)}`);
-      });
+    // Oscillograms match their area exactly; spectrograms too while under the pixel cap.
+    await driver.waitUntil(
+      sizes,
+      (now) => now.every(([, width, area], i) => area < before[i][2] && width === area),
+      { what: `the canvases, ${JSON.stringify(before)} before, to be redrawn at the new width` },
+    );
     await driver.setRect(rect);
   });
 });

@@ -79,6 +79,17 @@ export class Session {
     }
   }
 
+  // Reads a state until `accept` takes it, and answers that state; a timeout names the last one.
+  async waitUntil(read, accept, { timeoutMs = 15000, what = "condition" } = {}) {
+    let last;
+    try {
+      await this.waitFor(async () => accept((last = await read())), { timeoutMs, what });
+    } catch (error) {
+      throw new WebDriverError(`${error.message}; last seen ${JSON.stringify(last)}`);
+    }
+    return last;
+  }
+
   // Switches to the window whose page reports the given label.
   async switchToLabel(label) {
     return this.waitFor(

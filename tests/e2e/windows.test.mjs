@@ -43,17 +43,12 @@ async function pageState(driver, label) {
   );
 }
 
-async function waitForPage(driver, label, expected) {
-  let last;
-  await driver.waitFor(
-    async () => {
-      last = await pageState(driver, label);
-      return Object.entries(expected).every(([key, value]) => last[key] === value);
-    },
+function waitForPage(driver, label, expected) {
+  return driver.waitUntil(
+    () => pageState(driver, label),
+    (state) => Object.entries(expected).every(([key, value]) => state[key] === value),
     { what: `${label} to show ${JSON.stringify(expected)}` },
-  ).catch((error) => {
-    throw new Error(`${error.message}; last seen ${JSON.stringify(last)}`);
-  });
+  );
 }
 
 async function windowTitle(driver, label) {

@@ -27,6 +27,10 @@ export interface BandInput {
   readonly displayFrequency: (frequency: number) => string;
 }
 
+function bandText(band: BandInput, joiner: string): string {
+  return `${band.displayFrequency(band.frequencyMin)}${joiner}${band.displayFrequency(band.frequencyMax)}`;
+}
+
 export function spectrogramPanelHeader(
   channelLabel: string,
   settings: HeaderAnalysisSettings,
@@ -35,11 +39,7 @@ export function spectrogramPanelHeader(
   return {
     titleKey: "workspace.spectrogramTitle",
     showAmplitudeLegend: true,
-    tags: [
-      channelLabel,
-      ...settingTags(settings),
-      `${band.displayFrequency(band.frequencyMin)} - ${band.displayFrequency(band.frequencyMax)}`,
-    ],
+    tags: [channelLabel, ...settingTags(settings), bandText(band, " - ")],
   };
 }
 
@@ -75,9 +75,6 @@ export function placeholderPanelHeader(
   return {
     titleKey: "workspace.spectrogramTitle",
     showAmplitudeLegend: true,
-    tags: [
-      ...settingTags(settings),
-      `${band.displayFrequency(band.frequencyMin)} — ${band.displayFrequency(band.frequencyMax)}`,
-    ],
+    tags: [...settingTags(settings), bandText(band, " — ")],
   };
 }

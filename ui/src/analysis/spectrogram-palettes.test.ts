@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import {
   PALETTE_STOP_POSITIONS,
   paletteColorAt,
-  paletteCssGradient,
+  cssLinearGradient,
   paletteLookupTable,
   palettePreviewStops,
   resolvePalette,
@@ -94,11 +94,11 @@ describe("paletteLookupTable", () => {
   });
 });
 
-describe("paletteCssGradient", () => {
-  it("runs the palette's own colours from the lowest level on the left to the highest", () => {
+describe("cssLinearGradient", () => {
+  it("runs the palette preview's colours from the lowest level on the left to the highest", () => {
     for (const palette of SPECTROGRAM_PALETTES) {
       const stops = palettePreviewStops(palette);
-      const gradient = paletteCssGradient(palette);
+      const gradient = cssLinearGradient(stops);
       const first = stops[0];
       const last = stops[stops.length - 1];
       expect(gradient.startsWith("linear-gradient(to right, ")).toBe(true);

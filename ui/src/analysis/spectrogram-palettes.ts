@@ -167,12 +167,14 @@ export function palettePreviewStops(palette: Palette): { offsetPercent: number; 
   }));
 }
 
-/** The palette preview as a CSS gradient from left (lowest level) to right. */
-export function paletteCssGradient(palette: Palette): string {
-  const stops = palettePreviewStops(palette).map(
-    ({ offsetPercent, color }) => `rgb(${color[0]}, ${color[1]}, ${color[2]}) ${offsetPercent}%`,
+/** A left-to-right CSS gradient through colour stops: the palette preview, the amplitude legend. */
+export function cssLinearGradient(
+  stops: readonly { readonly offsetPercent: number; readonly color: readonly number[] }[],
+): string {
+  const parts = stops.map(
+    ({ offsetPercent, color }) => `rgb(${color.join(", ")}) ${offsetPercent}%`,
   );
-  return `linear-gradient(to right, ${stops.join(", ")})`;
+  return `linear-gradient(to right, ${parts.join(", ")})`;
 }
 
 function roundHalfToEven(value: number): number {

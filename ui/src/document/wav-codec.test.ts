@@ -3,7 +3,7 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { decodeWavBytes, encodeWav16 } from "./wav-codec";
+import { decodeWavBytes, encodeWav16, type WavFormat } from "./wav-codec";
 
 // Debian's interpreter carries NumPy; the first python3 on PATH may not.
 const PYTHON = "/usr/bin/python3";
@@ -137,14 +137,8 @@ with wave.open(sys.argv[1], "rb") as r:
                           rate=r.getframerate(), frames=r.getnframes(), samples=samples)))
 `;
 
-interface FixtureCase {
+interface FixtureCase extends WavFormat {
   name: string;
-  audioFormat: number;
-  channels: number;
-  sampleRate: number;
-  byteRate: number;
-  blockAlign: number;
-  bitsPerSample: number;
   frames: number;
 }
 

@@ -265,7 +265,10 @@ export class GraphDrawing {
     this.lastInputs = hasSamples ? inputs : null;
     if (!hasSamples) return;
     this.drawSpectrograms(spectrogramCanvases, inputs, state.viewport, settings);
-    this.drawOscillograms(this.graphSources(inputs, state.viewport), inputs.visibleChannels);
+    this.drawOscillograms(
+      this.graphSources(inputs, state.viewport, settings),
+      inputs.visibleChannels,
+    );
   }
 
   private drawSpectrograms(
@@ -355,8 +358,11 @@ export class GraphDrawing {
   }
 
   /** What is on screen now, as the figure export draws it. */
-  private graphSources(inputs: SpectrogramPlanInputs, viewport: Viewport): ExportGraphSources {
-    const settings = this.options.settings.getSnapshot().applied;
+  private graphSources(
+    inputs: SpectrogramPlanInputs,
+    viewport: Viewport,
+    settings: AppliedSettings,
+  ): ExportGraphSources {
     return {
       lanes: this.planner.spectrograms,
       sampleRate: inputs.sampleRate,
@@ -380,7 +386,11 @@ export class GraphDrawing {
     if (this.lastInputs === null) return null;
     return renderGraphForExport(
       request,
-      this.graphSources(this.lastInputs, this.options.frame.getSnapshot().viewport),
+      this.graphSources(
+        this.lastInputs,
+        this.options.frame.getSnapshot().viewport,
+        this.options.settings.getSnapshot().applied,
+      ),
       () => window.document.createElement("canvas"),
     );
   }

@@ -11,6 +11,7 @@ import {
   axisLabelAlignment,
   type FrequencyTick,
 } from "../../analysis/spectrogram-axes";
+import { cssLinearGradient } from "../../analysis/spectrogram-palettes";
 import { formatFrequency } from "../../i18n/formatters";
 import { useLocalization } from "../../i18n/localization-context";
 
@@ -150,10 +151,7 @@ export interface AmplitudeLegendProps {
 
 /** The legend's ramp as a CSS gradient: the image's colours over −120 … 0 dB, unquantised. */
 export function amplitudeLegendGradient(props: AmplitudeLegendProps): string {
-  const stops = amplitudeLegendStops(props.threshold, props.contrast, props.palette).map(
-    ({ offsetPercent, color }) => `rgb(${color.join(", ")}) ${offsetPercent}%`,
-  );
-  return `linear-gradient(to right, ${stops.join(", ")})`;
+  return cssLinearGradient(amplitudeLegendStops(props.threshold, props.contrast, props.palette));
 }
 
 export function AmplitudeLegend(props: AmplitudeLegendProps) {
