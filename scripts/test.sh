@@ -43,14 +43,21 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DVELORAN_SANITIZE=ON -DVE
 cmake --build build-sanitize -j"$(nproc)" --target veloran_tests veloran-cmd
 (cd build-sanitize && ctest --output-on-failure -j2)
 
-step "Fuzzing the WAV reader for 60 s (AddressSanitizer, UndefinedBehaviorSanitizer, leaks)"
+step "Fuzzing the WAV reader and the recorder metadata reader for 60 s (AddressSanitizer, UndefinedBehaviorSanitizer, leaks)"
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DVELORAN_FUZZ=ON -DVELORAN_BUILD_APP=OFF \
   -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build build-fuzz -j"$(nproc)" --target wav_reader_fuzz
+cmake --build build-fuzz -j"$(nproc)" --target wav_reader_fuzz recorder_metadata_fuzz
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
-/usr/bin/python3 core/fuzz/make_seed_corpus.py "$corpus"
-build-fuzz/wav_reader_fuzz -max_total_time=60 -timeout=10 -print_final_stats=1 "$corpus" 2>&1 | tail -n 5
+mkdir "$corpus/wav" "$corpus/metadata"
+/usr/bin/python3 core/fuzz/make_seed_corpus.py "$corpus/wav"
+build-fuzz/wav_reader_fuzz -max_total_time=40 -timeout=10 -print_final_stats=1 "$corpus/wav" 2>&1 | tail -n 5
+# The fixture files of the metadata tests seed it; the one above the chunk size limit would
+# raise the fuzzer's input length to a megabyte, so it stays out.
+/usr/bin/python3 core/tests/recorder_metadata_fixtures.py "$corpus/metadata"
+find "$corpus/metadata" -size +64k -delete
+build-fuzz/recorder_metadata_fuzz -max_total_time=20 -timeout=10 -print_final_stats=1 \
+  "$corpus/metadata" 2>&1 | tail -n 5
 
 step "End-to-end tests under Xvfb"
 export VELORAN_BIN="$PWD/build/veloran"

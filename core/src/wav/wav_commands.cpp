@@ -2,6 +2,7 @@
 // Extension checks, reading and conversion are wav_reader's.
 #include "wav/wav_commands.hpp"
 
+#include "wav/recorder_metadata.hpp"
 #include "wav/wav_reader.hpp"
 
 namespace veloran {
@@ -13,6 +14,14 @@ CommandResult read_metadata_command(CommandArgs& args) {
   const Result<WavFileMetadata> metadata = read_wav_metadata(*path);
   if (!metadata) return CommandResult::error(metadata.error());
   return CommandResult::json(wav_metadata_to_json(*metadata));
+}
+
+CommandResult read_recorder_metadata_command(CommandArgs& args) {
+  const Result<std::string> path = args.string("path");
+  if (!path) return CommandResult::error(path.error());
+  const Result<RecorderMetadata> metadata = read_wav_recorder_metadata(*path);
+  if (!metadata) return CommandResult::error(metadata.error());
+  return CommandResult::json(recorder_metadata_to_json(*metadata));
 }
 
 CommandResult read_range_command(CommandArgs& args) {
@@ -39,6 +48,7 @@ CommandResult read_audio_file_command(CommandArgs& args) {
 
 void register_wav_commands(Dispatcher& dispatcher) {
   dispatcher.add_blocking("read_wav_metadata", read_metadata_command);
+  dispatcher.add_blocking("read_wav_recorder_metadata", read_recorder_metadata_command);
   dispatcher.add_blocking("read_wav_sample_range_f32", read_range_command);
   dispatcher.add_blocking("read_audio_file", read_audio_file_command);
 }

@@ -1,13 +1,14 @@
-// The WAV commands of the bridge: metadata, a range of frames as "VLR1" bytes, and the whole
-// file as raw bytes. They only decode arguments; the reading itself lives in wav_reader.
+// The WAV commands of the bridge: metadata, recorder metadata, a range of frames as "VLR1"
+// bytes, and the whole file as raw bytes. They only decode arguments; the reading itself lives
+// in wav_reader and recorder_metadata.
 #pragma once
 
 #include "veloran/dispatcher.hpp"
 
 namespace veloran {
 
-// Registers read_wav_metadata, read_wav_sample_range_f32 and read_audio_file. All three run
-// off the main thread because they wait on the disk.
+// Registers read_wav_metadata, read_wav_recorder_metadata, read_wav_sample_range_f32 and
+// read_audio_file. All four run off the main thread because they wait on the disk.
 void register_wav_commands(Dispatcher& dispatcher);
 
 }  // namespace veloran

@@ -1,4 +1,4 @@
-// The WAV reader: header search, chunk walk, validation and the range reader's conversions.
+// The WAV reader: chunk walk, validation and the range reader's conversions.
 // Every read goes through WavSystemCalls; nothing here allocates more than the response needs
 // and the file's bytes, and no chunk other than "fmt " and "data" is interpreted.
 #include "wav/wav_reader.hpp"
@@ -18,6 +18,7 @@
 
 #include "files/path_text.hpp"
 #include "veloran/system_error.hpp"
+#include "wav/riff_file.hpp"
 
 namespace veloran {
 namespace {
@@ -25,19 +26,11 @@ namespace {
 static_assert(std::endian::native == std::endian::little,
               "WAV samples and the range response are little-endian and read in place");
 
-constexpr const char* kNotRiffText = "The file is not a valid RIFF WAV container.";
-constexpr const char* kTruncatedChunkText = "The WAV file contains a truncated chunk.";
 constexpr const char* kChunksRequiredText = "The WAV fmt and data chunks are required.";
 constexpr const char* kIncompleteText = "The WAV metadata is incomplete.";
 constexpr const char* kAlignmentText = "The WAV sample alignment is invalid.";
-constexpr const char* kExtensionText = "The file must use the .wav extension.";
 constexpr const char* kOnlyWavText = "Only WAV files can be opened.";
 
-constexpr std::size_t kSearchBlockBytes = 64 * 1024;
-// A header that straddles two blocks starts at most 11 bytes before the block's end.
-constexpr std::size_t kSearchCarryBytes = 11;
-constexpr std::size_t kRiffHeaderBytes = 12;
-constexpr std::size_t kChunkHeaderBytes = 8;
 constexpr std::size_t kBasicFmtBytes = 16;
 constexpr std::size_t kExtensibleFmtBytes = 40;
 constexpr std::uint16_t kFormatPcm = 1;
@@ -46,16 +39,8 @@ constexpr std::uint16_t kFormatExtensible = 0xFFFE;
 // Offset of the sub-format identifier inside an extensible "fmt " chunk.
 constexpr std::size_t kSubFormatOffset = 24;
 
-using Failure = std::optional<Error>;
-
 std::uint16_t load_u16(const std::uint8_t* bytes) {
   return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
-}
-
-std::uint32_t load_u32(const std::uint8_t* bytes) {
-  return static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
-         (static_cast<std::uint32_t>(bytes[2]) << 16) |
-         (static_cast<std::uint32_t>(bytes[3]) << 24);
 }
 
 void store_u32(std::uint8_t* bytes, std::uint32_t value) {
@@ -64,10 +49,6 @@ void store_u32(std::uint8_t* bytes, std::uint32_t value) {
 
 void store_u64(std::uint8_t* bytes, std::uint64_t value) {
   for (int i = 0; i < 8; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-bool has_id(const std::uint8_t* bytes, const char (&id)[5]) {
-  return std::memcmp(bytes, id, 4) == 0;
 }
 
 // A sparse file can declare gigabytes of samples; running out of memory for them is reported
@@ -80,92 +61,14 @@ Result<Bytes> allocate_bytes(std::size_t size) {
   }
 }
 
-// One pread that may come back short; interrupted calls are retried. 0 means end of file.
-Result<std::size_t> read_some(const WavSystemCalls& calls, int fd, std::uint8_t* buffer,
-                              std::size_t count, std::uint64_t offset) {
-  for (;;) {
-    const ssize_t got = calls.pread(fd, buffer, count, static_cast<off_t>(offset));
-    if (got >= 0) return static_cast<std::size_t>(got);
-    if (errno != EINTR) return Error{last_system_error_text()};
-  }
-}
-
-// Reads exactly `count` bytes; one call unless the system returns less. Every byte asked for
-// lies before the length the file had when it was opened, so an early end of file means the
-// file shrank under us: its chunk is then truncated.
-Failure read_exact(const WavSystemCalls& calls, int fd, std::uint8_t* buffer, std::size_t count,
-                   std::uint64_t offset) {
-  while (count > 0) {
-    Result<std::size_t> got = read_some(calls, fd, buffer, count, offset);
-    if (!got) return got.take_error();
-    if (*got == 0) return Error{kTruncatedChunkText};
-    buffer += *got;
-    offset += *got;
-    count -= *got;
-  }
-  return std::nullopt;
-}
-
-// The file as the chunk walk sees it: reads that fall inside the search block that held the
-// RIFF header (usually the whole header area) are answered from memory.
-class ChunkSource {
- public:
-  ChunkSource(const WavSystemCalls& calls, int fd) : calls_(calls), fd_(fd) {}
-
-  // Finds the first "RIFF" .. "WAVE" header and returns its file position.
-  Result<std::uint64_t> find_riff_header() {
-    std::vector<std::uint8_t> buffer(kSearchCarryBytes + kSearchBlockBytes);
-    std::size_t held = 0;
-    std::uint64_t held_offset = 0;  // file position of buffer[0]
-    for (;;) {
-      Result<std::size_t> got =
-          read_some(calls_, fd_, buffer.data() + held, kSearchBlockBytes, held_offset + held);
-      if (!got) return got.take_error();
-      if (*got == 0) return Error{kNotRiffText};
-      held += *got;
-      for (std::size_t i = 0; i + kRiffHeaderBytes <= held; ++i) {
-        if (has_id(&buffer[i], "RIFF") && has_id(&buffer[i + 8], "WAVE")) {
-          buffer.resize(held);
-          block_ = std::move(buffer);
-          block_offset_ = held_offset;
-          return held_offset + i;
-        }
-      }
-      const std::size_t carry = std::min(held, kSearchCarryBytes);
-      std::memmove(buffer.data(), buffer.data() + held - carry, carry);
-      held_offset += held - carry;
-      held = carry;
-    }
-  }
-
-  Failure read(std::uint64_t offset, std::uint8_t* out, std::size_t count) {
-    if (offset >= block_offset_ && offset - block_offset_ <= block_.size() &&
-        count <= block_.size() - (offset - block_offset_)) {
-      std::memcpy(out, block_.data() + (offset - block_offset_), count);
-      return std::nullopt;
-    }
-    return read_exact(calls_, fd_, out, count, offset);
-  }
-
- private:
-  const WavSystemCalls& calls_;
-  int fd_;
-  std::vector<std::uint8_t> block_;
-  std::uint64_t block_offset_ = 0;
-};
-
 Result<WavFileMetadata> parse_metadata(ChunkSource& source, std::uint64_t file_length) {
-  Result<std::uint64_t> riff = source.find_riff_header();
-  if (!riff) return riff.take_error();
-  std::array<std::uint8_t, kRiffHeaderBytes> riff_header{};
-  if (Failure failure = source.read(*riff, riff_header.data(), riff_header.size())) {
-    return *failure;
-  }
-  const std::uint64_t riff_end = std::min(*riff + 8 + load_u32(&riff_header[4]), file_length);
+  const Result<RiffChunks> chunks = locate_riff_chunks(source, file_length);
+  if (!chunks) return chunks.take_error();
+  const std::uint64_t riff_end = chunks->end;
 
   WavFileMetadata metadata;
   bool has_data = false;
-  std::uint64_t position = *riff + kRiffHeaderBytes;
+  std::uint64_t position = chunks->first;
   while (position + kChunkHeaderBytes <= riff_end) {
     std::array<std::uint8_t, kChunkHeaderBytes> header{};
     if (Failure failure = source.read(position, header.data(), header.size())) return *failure;
@@ -375,24 +278,6 @@ void convert_kind(SampleKind kind, const std::uint8_t* input, bool in_place, std
 
 // --- Files -------------------------------------------------------------------------------------
 
-// Closes the descriptor through the same system calls that opened it.
-class OpenFile {
- public:
-  OpenFile(const WavSystemCalls& calls, int fd) : calls_(calls), fd_(fd) {}
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  OpenFile(OpenFile&&) = delete;
-  OpenFile& operator=(OpenFile&&) = delete;
-  ~OpenFile() {
-    if (fd_ >= 0) calls_.close(fd_);
-  }
-  [[nodiscard]] int fd() const { return fd_; }
-
- private:
-  const WavSystemCalls& calls_;
-  int fd_;
-};
-
 }  // namespace
 
 Json wav_metadata_to_json(const WavFileMetadata& metadata) {
@@ -480,7 +365,7 @@ Result<Bytes> read_wav_range_from_fd(int fd, const WavFileMetadata& metadata,
 }
 
 Result<WavFileMetadata> read_wav_metadata(const std::string& path, const WavSystemCalls& calls) {
-  if (!has_extension(path, "wav")) return Error{kExtensionText};
+  if (!has_extension(path, "wav")) return Error{kWavExtensionText};
   const OpenFile file(calls, calls.open_read(path.c_str()));
   if (file.fd() < 0) return Error{last_system_error_text()};
   return read_wav_metadata_from_fd(file.fd(), calls);
@@ -488,7 +373,7 @@ Result<WavFileMetadata> read_wav_metadata(const std::string& path, const WavSyst
 
 Result<Bytes> read_wav_sample_range_f32(const std::string& path, std::uint64_t start_sample,
                                         std::uint64_t sample_count, const WavSystemCalls& calls) {
-  if (!has_extension(path, "wav")) return Error{kExtensionText};
+  if (!has_extension(path, "wav")) return Error{kWavExtensionText};
   const OpenFile file(calls, calls.open_read(path.c_str()));
   if (file.fd() < 0) return Error{last_system_error_text()};
   Result<WavFileMetadata> metadata = read_wav_metadata_from_fd(file.fd(), calls);

@@ -187,6 +187,28 @@ export const en = {
   "modal.volume.selectionVolume": "Selection volume (%)",
   "modal.volume.title": "Adjust volume",
 
+  "recorder.expansionSource.recorder":
+    "Time expansion ×{factor} from the recorder metadata (GUANO TE)",
+  "recorder.expansionSource.recorderDefault":
+    "Time expansion ×1: the recorder metadata (GUANO) gives no factor, so the recording is real time",
+  "recorder.expansionSource.sampleRate": "Time expansion ×{factor} guessed from the sample rate",
+  "recorder.expansionSource.user": "Time expansion ×{factor} set in the settings",
+  "recorder.info.artist": "Author",
+  "recorder.info.comment": "Comment",
+  "recorder.info.created": "Creation date",
+  "recorder.info.software": "Software",
+  "recorder.info.title": "Title",
+  "recorder.location": "Location",
+  "recorder.make": "Make",
+  "recorder.model": "Model",
+  "recorder.openMap": "Show on a map",
+  "recorder.section": "Recorder metadata",
+  "recorder.serial": "Serial number",
+  "recorder.speciesAuto": "Species (automatic)",
+  "recorder.speciesManual": "Species (manual)",
+  "recorder.temperature": "Temperature",
+  "recorder.timestamp": "Timestamp",
+
   "settings.audio.applyExpansionToPlayback": "Apply time expansion to playback",
   "settings.audio.autoDetect": "Time-expansion detection",
   "settings.audio.calculatedSampleRate": "Calculated sample rate: {sampleRate} Hz",

@@ -190,6 +190,29 @@ export const fr: Record<TranslationKey, string> = {
   "modal.volume.selectionVolume": "Volume de la sélection (%)",
   "modal.volume.title": "Ajuster le volume",
 
+  "recorder.expansionSource.recorder":
+    "Expansion temporelle ×{factor} donnée par les métadonnées de l'enregistreur (GUANO TE)",
+  "recorder.expansionSource.recorderDefault":
+    "Expansion temporelle ×1 : les métadonnées de l'enregistreur (GUANO) n'en donnent pas, l'enregistrement est en temps réel",
+  "recorder.expansionSource.sampleRate":
+    "Expansion temporelle ×{factor} déduite de la fréquence d'échantillonnage",
+  "recorder.expansionSource.user": "Expansion temporelle ×{factor} réglée dans les paramètres",
+  "recorder.info.artist": "Auteur",
+  "recorder.info.comment": "Commentaire",
+  "recorder.info.created": "Date de création",
+  "recorder.info.software": "Logiciel",
+  "recorder.info.title": "Titre",
+  "recorder.location": "Position",
+  "recorder.make": "Fabricant",
+  "recorder.model": "Modèle",
+  "recorder.openMap": "Afficher sur une carte",
+  "recorder.section": "Métadonnées de l'enregistreur",
+  "recorder.serial": "Numéro de série",
+  "recorder.speciesAuto": "Espèce (automatique)",
+  "recorder.speciesManual": "Espèce (manuelle)",
+  "recorder.temperature": "Température",
+  "recorder.timestamp": "Horodatage",
+
   "settings.audio.applyExpansionToPlayback": "Appliquer l'expansion temporelle à la lecture",
   "settings.audio.autoDetect": "Détection de l'expansion temporelle",
   "settings.audio.calculatedSampleRate": "Fréquence d'échantillonnage calculée : {sampleRate} Hz",

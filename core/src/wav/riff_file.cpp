@@ -1,0 +1,96 @@
+// Exact positioned reads and the RIFF header search over WavSystemCalls.
+#include "wav/riff_file.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "veloran/system_error.hpp"
+
+namespace veloran {
+namespace {
+
+// A header that straddles two blocks starts at most 11 bytes before the block's end.
+constexpr std::size_t kSearchCarryBytes = 11;
+
+}  // namespace
+
+std::uint32_t load_u32(const std::uint8_t* bytes) {
+  return static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
+         (static_cast<std::uint32_t>(bytes[2]) << 16) |
+         (static_cast<std::uint32_t>(bytes[3]) << 24);
+}
+
+bool has_id(const std::uint8_t* bytes, const char (&id)[5]) {
+  return std::memcmp(bytes, id, 4) == 0;
+}
+
+Result<std::size_t> read_some(const WavSystemCalls& calls, int fd, std::uint8_t* buffer,
+                              std::size_t count, std::uint64_t offset) {
+  for (;;) {
+    const ssize_t got = calls.pread(fd, buffer, count, static_cast<off_t>(offset));
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) return Error{last_system_error_text()};
+  }
+}
+
+Failure read_exact(const WavSystemCalls& calls, int fd, std::uint8_t* buffer, std::size_t count,
+                   std::uint64_t offset) {
+  while (count > 0) {
+    Result<std::size_t> got = read_some(calls, fd, buffer, count, offset);
+    if (!got) return got.take_error();
+    if (*got == 0) return Error{kTruncatedChunkText};
+    buffer += *got;
+    offset += *got;
+    count -= *got;
+  }
+  return std::nullopt;
+}
+
+Result<std::uint64_t> ChunkSource::find_riff_header() {
+  std::vector<std::uint8_t> buffer(kSearchCarryBytes + kSearchBlockBytes);
+  std::size_t held = 0;
+  std::uint64_t held_offset = 0;  // file position of buffer[0]
+  for (;;) {
+    Result<std::size_t> got =
+        read_some(calls_, fd_, buffer.data() + held, kSearchBlockBytes, held_offset + held);
+    if (!got) return got.take_error();
+    if (*got == 0) return Error{kNotRiffText};
+    held += *got;
+    for (std::size_t i = 0; i + kRiffHeaderBytes <= held; ++i) {
+      if (has_id(&buffer[i], "RIFF") && has_id(&buffer[i + 8], "WAVE")) {
+        buffer.resize(held);
+        block_ = std::move(buffer);
+        block_offset_ = held_offset;
+        return held_offset + i;
+      }
+    }
+    const std::size_t carry = std::min(held, kSearchCarryBytes);
+    std::memmove(buffer.data(), buffer.data() + held - carry, carry);
+    held_offset += held - carry;
+    held = carry;
+  }
+}
+
+Failure ChunkSource::read(std::uint64_t offset, std::uint8_t* out, std::size_t count) {
+  if (offset >= block_offset_ && offset - block_offset_ <= block_.size() &&
+      count <= block_.size() - (offset - block_offset_)) {
+    std::memcpy(out, block_.data() + (offset - block_offset_), count);
+    return std::nullopt;
+  }
+  return read_exact(calls_, fd_, out, count, offset);
+}
+
+Result<RiffChunks> locate_riff_chunks(ChunkSource& source, std::uint64_t file_length) {
+  Result<std::uint64_t> riff = source.find_riff_header();
+  if (!riff) return riff.take_error();
+  std::array<std::uint8_t, kRiffHeaderBytes> riff_header{};
+  if (Failure failure = source.read(*riff, riff_header.data(), riff_header.size())) {
+    return *failure;
+  }
+  return RiffChunks{*riff + kRiffHeaderBytes,
+                    std::min(*riff + 8 + load_u32(&riff_header[4]), file_length)};
+}
+
+}  // namespace veloran
