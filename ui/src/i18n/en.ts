@@ -466,6 +466,12 @@ export const en = {
   "workspace.welcome.openDirectory": "Open directory",
   "workspace.welcome.openFile": "Open file",
   "workspace.welcome.title": "Ready for analysis",
+
+  // Cursors and measurement on the graphs.
+  "aria.measurementBar": "Measurements",
+  "aria.selectionEndHandle": "Selection end",
+  "aria.selectionStartHandle": "Selection start",
+  "tooltip.measure.time": "Time ",
 } as const;
 
 export type TranslationKey = keyof typeof en;

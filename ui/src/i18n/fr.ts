@@ -471,4 +471,10 @@ export const fr: Record<TranslationKey, string> = {
   "workspace.welcome.openDirectory": "Ouvrir un répertoire",
   "workspace.welcome.openFile": "Ouvrir un fichier",
   "workspace.welcome.title": "Prêt pour l'analyse",
+
+  // Cursors and measurement on the graphs.
+  "aria.measurementBar": "Mesures",
+  "aria.selectionEndHandle": "Fin de la sélection",
+  "aria.selectionStartHandle": "Début de la sélection",
+  "tooltip.measure.time": "Temps ",
 };

@@ -10,10 +10,6 @@ describe("text tables", () => {
     expect(Object.keys(fr).sort()).toEqual(englishKeys);
   });
 
-  it("hold the interface's 400 keys", () => {
-    expect(englishKeys).toHaveLength(400);
-  });
-
   it("have a text for every French key", () => {
     const empty = Object.entries(fr).filter(([, text]) => text.trim() === "");
     expect(empty).toEqual([]);

@@ -1,0 +1,72 @@
+// The measurement bar under the graphs: playback time and duration, pointer time and
+// frequency, heterodyne frequency, the selection and the Δt / Δf measurement, and the button
+// that clears the measurement point. Values come from the readouts module.
+
+import type { DisplayFormatters } from "../../analysis/interpretation";
+import { formatFrequency } from "../../i18n/formatters";
+import { useLocalization } from "../../i18n/localization-context";
+import type { CursorStore } from "./cursor-store";
+import { measurementBarReadouts, type MeasurementBarInputs } from "./readouts";
+import { useCursorState } from "./use-cursor-state";
+import "./cursors.css";
+
+export interface MeasurementBarProps extends MeasurementBarInputs {
+  readonly store: CursorStore;
+  readonly display: DisplayFormatters;
+}
+
+function Readout(props: { label: string; value: string }) {
+  return (
+    <span className="measurement-readout">
+      {props.label} <output>{props.value}</output>
+    </span>
+  );
+}
+
+export function MeasurementBar(props: MeasurementBarProps) {
+  const { t } = useLocalization();
+  const readouts = measurementBarReadouts(
+    useCursorState(props.store),
+    props,
+    props.display,
+    formatFrequency,
+  );
+  const { selection, delta } = readouts;
+  return (
+    <div className="measurement-bar" role="group" aria-label={t("aria.measurementBar")}>
+      <span className="measurement-readout">
+        <output>{readouts.playback}</output> / <output>{readouts.documentDuration}</output>
+      </span>
+      <span aria-hidden="true">|</span>
+      <Readout label={t("workspace.measurement.cursor")} value={readouts.cursor} />
+      <Readout label={t("workspace.measurement.frequency")} value={readouts.frequency} />
+      {readouts.heterodyne !== null && (
+        <Readout label={t("workspace.measurement.heterodyne")} value={readouts.heterodyne} />
+      )}
+      {selection !== null && (
+        <span className="measurement-readout">
+          {t("workspace.selection.range")} <output>{selection.start}</output>{" "}
+          {t("workspace.selection.rangeSeparator")} <output>{selection.end}</output>
+        </span>
+      )}
+      {selection?.duration != null && (
+        <Readout label={t("workspace.selection.duration")} value={selection.duration} />
+      )}
+      {delta !== null && (
+        <Readout label={t("workspace.measurement.deltaTime")} value={delta.time} />
+      )}
+      {delta !== null && (
+        <Readout label={t("workspace.measurement.bandwidth")} value={delta.bandwidth} />
+      )}
+      {readouts.canClearMeasurement && (
+        <button
+          type="button"
+          className="measurement-clear"
+          onClick={() => props.store.clearMeasurement()}
+        >
+          {t("workspace.measurement.clear")}
+        </button>
+      )}
+    </div>
+  );
+}
