@@ -49,7 +49,7 @@ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DVELORAN_FUZZ=ON -DVELORAN_BU
 cmake --build build-fuzz -j"$(nproc)" --target wav_reader_fuzz
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
-/usr/bin/python3 core/fuzz/make_seed_corpus.py "$corpus"
+/usr/bin/python3 tools/fixtures/wav_fixtures.py corpus "$corpus"
 build-fuzz/wav_reader_fuzz -max_total_time=60 -timeout=10 -print_final_stats=1 "$corpus" 2>&1 | tail -n 5
 
 step "End-to-end tests under Xvfb"
