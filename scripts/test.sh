@@ -15,6 +15,9 @@ step "Formatting and lint"
 mapfile -t cxx_files < <(git ls-files 'core/*.cpp' 'core/*.hpp' 'bench/*.cpp')
 clang-format --dry-run -Werror "${cxx_files[@]}"
 (cd ui && npx prettier --check . && npx eslint . --max-warnings 0 && npx tsc --noEmit -p .)
+# The end-to-end tests and the benchmarks, with the interface's tools and formatting.
+ui/node_modules/.bin/prettier --config ui/.prettierrc.json --check tests/e2e bench
+ui/node_modules/.bin/eslint --config ui/eslint.scripts.config.js --max-warnings 0 tests/e2e bench
 
 step "Synthetic recording generator"
 /usr/bin/python3 -m unittest tools/synth/test_make_recording.py
