@@ -10,8 +10,8 @@ describe("text tables", () => {
     expect(Object.keys(fr).sort()).toEqual(englishKeys);
   });
 
-  it("hold the interface's 381 keys", () => {
-    expect(englishKeys).toHaveLength(381);
+  it("hold the interface's 383 keys", () => {
+    expect(englishKeys).toHaveLength(383);
   });
 
   it("have a text for every French key", () => {

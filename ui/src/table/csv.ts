@@ -159,3 +159,27 @@ export function writeCsv(
   for (let i = 0; i < rows.length; i += 1) lines[i + 1] = writeLine(rows[i], width, separator);
   return lines.join("\r\n");
 }
+
+const PREVIEW_PREFIX_LENGTH = 64 * 1024;
+
+/**
+ * The headers and first data rows of a parse, for a preview re-made on every option change. A
+ * prefix of a large text is enough once it holds a row beyond those shown, since every row
+ * before that one is then complete.
+ */
+export function previewCsv(
+  text: string,
+  options: ImportOptions,
+  defaultName: DefaultColumnName,
+  rowCount: number,
+): ParsedTable {
+  const prefix = text.slice(0, PREVIEW_PREFIX_LENGTH);
+  const needed = rowCount + (options.firstRowHeader ? 1 : 0) + 1;
+  const source =
+    prefix.length < text.length &&
+    readRecords(prefix, options.separator, options.quote).length > needed
+      ? prefix
+      : text;
+  const table = parseCsv(source, options, defaultName);
+  return { headers: table.headers, rows: table.rows.slice(0, rowCount) };
+}

@@ -64,6 +64,16 @@ export function spanIn(order: readonly number[], a: number, b: number): number[]
   return order.slice(Math.min(i, j), Math.max(i, j) + 1);
 }
 
+/** The data indices in display order; until rows can be sorted or filtered, all of them. */
+export function displayedRowsOf(count: number): number[] {
+  return Array.from({ length: count }, (_, i) => i);
+}
+
+export function visibleColumnsOf(count: number, hidden: readonly number[]): number[] {
+  const hiddenSet = new Set(hidden);
+  return Array.from({ length: count }, (_, i) => i).filter((c) => !hiddenSet.has(c));
+}
+
 export interface NormalizedRange {
   readonly rows: readonly number[];
   readonly columns: readonly number[];
