@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import { DIALOG_CANCELLED } from "../platform/invoke";
+import type { ParsedTable } from "./csv";
 import { csvParser } from "./csv-parser";
 import {
   menuPosition,
@@ -103,6 +104,36 @@ describe("import and save", () => {
       doc: { dirty: true },
     });
     expect(errors).toHaveBeenCalledWith("Unable to save the CSV file.", expect.any(Error));
+    errors.mockRestore();
+  });
+});
+
+describe("busy state", () => {
+  it("is shown while the parse runs, and a failed parse leaves the table as it was", async () => {
+    let finish: (table: ParsedTable | Error) => void = () => undefined;
+    const commands = new FakeTableCommands();
+    const controller = new TableController({
+      commands,
+      parse: () =>
+        new Promise<ParsedTable>((resolve, reject) => {
+          finish = (table) => (table instanceof Error ? reject(table) : resolve(table));
+        }),
+      closeWindow: () => Promise.resolve(),
+      language: "en",
+    });
+    const errors = vi.spyOn(console, "error").mockImplementation(() => undefined);
+    for (const outcome of [new Error("worker failed"), { headers: ["h"], rows: [["v"]] }]) {
+      commands.files.push({ path: "/d/big.csv", name: "big.csv", content: "h\nv" });
+      controller.open();
+      await vi.waitFor(() => expect(controller.getSnapshot().pendingImport).not.toBeNull());
+      const imported = controller.confirmImport();
+      expect(controller.getSnapshot()).toMatchObject({ busy: true, pendingImport: null });
+      finish(outcome);
+      await imported;
+      expect(controller.getSnapshot().busy).toBe(false);
+    }
+    expect(errors).toHaveBeenCalledOnce();
+    expect(controller.getSnapshot().doc).toMatchObject({ headers: ["h"], fileName: "big.csv" });
     errors.mockRestore();
   });
 });

@@ -76,10 +76,11 @@ function Toolbar(props: { controller: TableController; state: TableState }) {
       aria-label={t("table.title")}
       data-table-region
     >
-      <h1 className="table-title">
-        {t("table.title")} <span className="table-file-name">{doc.fileName}</span>
+      <h1 className="table-title">{t("table.title")}</h1>
+      <span className="table-file-name">
+        {doc.fileName}
         {doc.dirty ? " *" : ""}
-      </h1>
+      </span>
       <span className="table-status" role="status">
         {state.status === null ? "" : t(state.status)}
       </span>
