@@ -190,11 +190,16 @@ describe("the analysis table", () => {
     await waitForView(driver, (v) => v.dialogs.includes("CSV import"), "the import dialog");
     await click(driver, button("Import"));
     let view = await waitForView(driver, (v) => v.rows[0]?.[1] === "R0.wav", "the large table", { timeoutMs: 60000 });
-    assert.ok(view.rows.length <= 50, `${view.rows.length} rows in the page`);
+    // The rows that fit the scrolled viewport, plus twelve above and below where there is room.
+    const viewportHeight = await driver.execute("return document.querySelector('[role=\"grid\"]').parentElement.clientHeight;");
+    const rowsInPage = Math.ceil(viewportHeight / 28) + 24;
+    assert.ok(rowsInPage < 60, `a viewport of ${viewportHeight} px`);
+    assert.equal(view.rows.length, rowsInPage);
 
     await driver.execute("document.querySelector('[role=\"grid\"]').parentElement.scrollTop = 28 * 50000;");
-    view = await waitForView(driver, (v) => v.rows.some((r) => r[1] === "R50000.wav"), "row 50,001 in the page");
-    assert.ok(view.rows.length <= 50, `${view.rows.length} rows in the page`);
+    view = await waitForView(driver, (v) => v.rows[0]?.[0] === String(50000 - 12 + 1), "the rows around row 50,001");
+    assert.equal(view.rows.length, rowsInPage);
+    assert.ok(view.rows.some((row) => row[1] === "R50000.wav"));
     assert.equal(
       await driver.execute("return document.querySelector('[role=\"grid\"]').getAttribute('aria-rowcount');"),
       "100002",
