@@ -21,7 +21,7 @@ TEST(DecodeTextFile, TellsUtf8FromWindows1252) {
       {"valid UTF-8", "S\xc3\xa9rotine", "S\xc3\xa9rotine", TextEncoding::kUtf8},
       {"NUL bytes in UTF-8", std::string("a\0b", 3), std::string("a\0b", 3), TextEncoding::kUtf8},
       {"a Latin-1 letter", "S\xe9rotine", "S\xc3\xa9rotine", TextEncoding::kWindows1252},
-      {"the euro sign and quotes", "\x80\x93\x9c", "\xe2\x82\xac\xe2\x80\x93\xc5\x93",
+      {"the euro sign and quotes", "\x80\x93\x9c", "\xe2\x82\xac\xe2\x80\x9c\xc5\x93",
        TextEncoding::kWindows1252},
       {"an unassigned byte", "\x81\xe9", "\xc2\x81\xc3\xa9", TextEncoding::kWindows1252},
       // The byte-order mark declares UTF-8 even when a later byte is not.
