@@ -360,7 +360,9 @@ TEST_F(FileCommands, SelectedTableIsReadWithItsEncoding) {
                                         {"encoding", "utf-8"}}));
 
   // Without a byte-order mark, bytes that are not UTF-8 are Windows-1252.
-  dialogs_.choose(tree_.file("fr.csv", "esp\xe8ce;\x80\n"));
+  dialogs_.choose(tree_.file("fr.csv",
+                             "esp\xe8"
+                             "ce;\x80\n"));
   outcome = call("select_csv_file");
   ASSERT_TRUE(outcome.is_json()) << error_of(outcome);
   EXPECT_EQ(outcome.json_value()["content"],
