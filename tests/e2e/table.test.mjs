@@ -135,7 +135,7 @@ describe("the analysis table", () => {
     await click(driver, "//label[contains(., 'First row as header')]/input");
     await click(driver, button("Import"));
     const view = await waitForView(driver, (v) => v.dialogs.length === 0 && v.rows[0]?.[1] === "A, first.wav", "the quoted rows");
-    assert.deepEqual(view.headers, ["", ""]);
+    assert.deepEqual(view.headers, ["Column 1", "Column 2"]);
     assert.deepEqual(view.rows, [["1", "A, first.wav", "Pippip"], ["2", "it's.wav", "Eptser"]]);
   });
 
