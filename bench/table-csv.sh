@@ -2,7 +2,7 @@
 # The analysis table at 100,000 rows in the real executable: importing a 6-column CSV of about
 # 8 MB (Import pressed to grid drawn) and saving it, each against Python's csv module reading and
 # writing the same file in the same run; scrolling frame times and keystroke-to-cell latency
-# against an idle page's frame interval. Set VELORAN_BIN to skip the build.
+# against plain rows written straight into the page. Set VELORAN_BIN to skip the build.
 # Needs xvfb-run, dbus-run-session, WebKitWebDriver, /usr/bin/python3 and the interface's node_modules.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

@@ -1,6 +1,6 @@
 // Import, save, scrolling and typing in the analysis table at 100,000 rows, with Python's csv
-// module on the same file as the anchor for import and save, and an idle page's frame interval
-// as the anchor for frame and keystroke times. Runs alternate so machine load hits both sides.
+// module on the same file as the anchor for import and save, and plain rows written straight into
+// the page as the anchor for scrolling and keystroke times. Runs alternate so machine load hits both sides.
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, writeFileSync } from "node:fs";
 import path from "node:path";
@@ -70,21 +70,54 @@ const SAVE = `
   if (!(await table.save(false))) throw new Error("the save failed");
   return performance.now() - started;`;
 
-// Frame intervals while the grid scrolls by 600 px each frame, and in the same page idle.
-const FRAMES = `
+// Work per scroll step of 600 px: from the scroll to the page's rows replaced and laid out.
+// Animation frames are not paced under a virtual display, so the work itself is timed.
+const SCROLL = `
   const scroller = document.querySelector('[role="grid"]').parentElement;
-  const intervals = async (step) => {
-    const times = [];
-    for (let i = 0; i < 240; i += 1) {
-      times.push(await new Promise((resolve) => requestAnimationFrame(resolve)));
-      step(i);
+  const grid = scroller.firstElementChild;
+  const times = [];
+  for (let i = 0; i < 60; i += 1) {
+    const replaced = new Promise((resolve) => {
+      const observer = new MutationObserver(() => { observer.disconnect(); resolve(); });
+      observer.observe(grid, { childList: true, subtree: true, characterData: true });
+    });
+    const started = performance.now();
+    scroller.scrollTop = (i + 1) * 600;
+    scroller.dispatchEvent(new Event("scroll"));
+    await replaced;
+    void scroller.offsetHeight;
+    times.push(performance.now() - started);
+    await new Promise((resolve) => setTimeout(resolve, 0));
+  }
+  return { times, rowsInPage: document.querySelectorAll('[role="rowheader"]').length };`;
+
+// The anchor: the same number of plain rows and cells written straight into the page and laid
+// out, the least any grid must do to show a new page of rows.
+const PLAIN_ROWS = `
+  const [rows, columns] = args;
+  const host = document.createElement("div");
+  document.body.appendChild(host);
+  const times = [];
+  for (let i = 0; i < 60; i += 1) {
+    const started = performance.now();
+    host.replaceChildren();
+    for (let r = 0; r < rows; r += 1) {
+      const row = document.createElement("div");
+      row.style.display = "flex";
+      for (let c = 0; c < columns; c += 1) {
+        const cell = document.createElement("div");
+        cell.style.width = "160px";
+        cell.textContent = "BAT_2024_" + (i * rows + r) + "_" + c;
+        row.appendChild(cell);
+      }
+      host.appendChild(row);
     }
-    return times.slice(1).map((t, i) => t - times[i]);
-  };
-  const idle = await intervals(() => {});
-  scroller.scrollTop = 0;
-  const scrolling = await intervals((i) => { scroller.scrollTop = (i + 1) * 600; });
-  return { idle, scrolling, rowsInPage: document.querySelectorAll('[role="rowheader"]').length };`;
+    void host.offsetHeight;
+    times.push(performance.now() - started);
+    await new Promise((resolve) => setTimeout(resolve, 0));
+  }
+  host.remove();
+  return times;`;
 
 // Keydown to the edited cell's text changing in the page, for keys typed through WebDriver.
 const WATCH_KEYS = `
@@ -103,6 +136,8 @@ const session = app.session;
 try {
   await run(session, "await window.__veloranAutomation.session.windows.openAnalysisTable();");
   await session.switchToLabel("analysis-table");
+  // An unfocused window's timers and tasks are throttled; a user works in the focused one.
+  await run(session, "await window.__veloran.shell('setFocus', { label: null });");
   const imports = [];
   const saves = [];
   const pythonReads = [];
@@ -118,7 +153,8 @@ try {
     imports.push(await run(session, IMPORT, ROWS));
     saves.push(await run(session, SAVE));
   }
-  const frames = await run(session, FRAMES);
+  const scrolling = await run(session, SCROLL);
+  const plain = await run(session, PLAIN_ROWS, scrolling.rowsInPage, 7);
   await run(session, WATCH_KEYS);
   for (let i = 0; i < 40; i += 1) await pressKeys(session, "abcdefghij"[i % 10]);
   const keys = await run(session, "return window.__keyLatency;");
@@ -127,14 +163,14 @@ try {
   const saveMs = median(saves);
   const readMs = median(pythonReads);
   const writeMs = median(pythonWrites);
-  const idle95 = quantile(frames.idle, 0.95);
-  const scroll95 = quantile(frames.scrolling, 0.95);
+  const scroll95 = quantile(scrolling.times, 0.95);
+  const plain95 = quantile(plain, 0.95);
   const key95 = quantile(keys, 0.95);
   console.log(`file: ${file}`);
   console.log(`import (Import pressed to grid drawn): median ${importMs.toFixed(0)} ms; Python csv.reader ${readMs.toFixed(0)} ms; ratio ${(importMs / readMs).toFixed(2)} (goal ≤ 2)`);
   console.log(`save (writeCsv, bridge, encode, write): median ${saveMs.toFixed(0)} ms; Python csv.writer ${writeMs.toFixed(0)} ms; ratio ${(saveMs / writeMs).toFixed(2)} (goal ≤ 2)`);
-  console.log(`scrolling 600 px a frame: p95 frame ${scroll95.toFixed(1)} ms; idle page p95 ${idle95.toFixed(1)} ms; ratio ${(scroll95 / idle95).toFixed(2)} (goal ≤ 16 ms); ${frames.rowsInPage} rows in the page`);
-  console.log(`typing in a cell (${keys.length} keys): p95 keydown to cell ${key95.toFixed(1)} ms; idle frame p95 ${idle95.toFixed(1)} ms; ratio ${(key95 / idle95).toFixed(2)} (goal ≤ 16 ms)`);
+  console.log(`scrolling 600 px a step: p95 ${scroll95.toFixed(1)} ms (goal ≤ 16 ms); plain rows written directly p95 ${plain95.toFixed(1)} ms; ratio ${(scroll95 / plain95).toFixed(2)}; ${scrolling.rowsInPage} rows in the page`);
+  console.log(`typing in a cell (${keys.length} keys): p95 keydown to cell ${key95.toFixed(1)} ms (goal ≤ 16 ms); ratio to the plain rows ${(key95 / plain95).toFixed(2)}`);
 } finally {
   await app.quit();
   await portal.stop();

@@ -126,21 +126,25 @@ export function parseCsv(
   return { headers, rows };
 }
 
-function needsQuotes(field: string, separator: string): boolean {
-  return (
-    field.includes(separator) || field.includes('"') || field.includes("\r") || field.includes("\n")
-  );
+// Every separator is a single character that needs no escaping inside a character class
+// except the vertical bar, which is literal there too.
+function quotingPattern(separator: Separator): RegExp {
+  return new RegExp(`[${separator}"\r\n]`);
 }
 
-function writeField(field: string | undefined, separator: string): string {
-  const text = field ?? "";
-  return needsQuotes(text, separator) ? `"${text.replaceAll('"', '""')}"` : text;
-}
-
-function writeLine(fields: readonly string[], width: number, separator: string): string {
-  const out: string[] = new Array<string>(width);
-  for (let i = 0; i < width; i += 1) out[i] = writeField(fields[i], separator);
-  return out.join(separator);
+function writeLine(
+  fields: readonly string[],
+  width: number,
+  separator: Separator,
+  special: RegExp,
+) {
+  let line = "";
+  for (let i = 0; i < width; i += 1) {
+    const text = fields[i] ?? "";
+    if (i > 0) line += separator;
+    line += special.test(text) ? `"${text.replaceAll('"', '""')}"` : text;
+  }
+  return line;
 }
 
 /**
@@ -154,10 +158,10 @@ export function writeCsv(
   separator: Separator,
 ): string {
   const width = headers.length;
-  const lines: string[] = new Array<string>(rows.length + 1);
-  lines[0] = writeLine(headers, width, separator);
-  for (let i = 0; i < rows.length; i += 1) lines[i + 1] = writeLine(rows[i], width, separator);
-  return lines.join("\r\n");
+  const special = quotingPattern(separator);
+  let text = writeLine(headers, width, separator, special);
+  for (const row of rows) text += "\r\n" + writeLine(row, width, separator, special);
+  return text;
 }
 
 const PREVIEW_PREFIX_LENGTH = 64 * 1024;

@@ -269,14 +269,14 @@ export function SheetView(props: { controller: TableController; state: TableStat
           })}
         </div>
         <div style={{ height: window_.topSpacer }} aria-hidden="true" />
-        {rowsShown.map((row) => {
+        {rowsShown.map((row, offset) => {
           const rowSelected = selectedRows.has(row) || selection.active.row === row;
           return (
             <div
               key={row}
               className={rowSelected ? "sheet-row highlighted" : "sheet-row"}
               role="row"
-              aria-rowindex={displayed.indexOf(row) + 3}
+              aria-rowindex={window_.first + offset + 3}
               aria-selected={selectedRows.has(row)}
               style={{ height: ROW_HEIGHT }}
             >
