@@ -94,6 +94,21 @@ TEST(ReleaseDocument, PicksThisSystemsEntry) {
        nullptr,
        "The release document could not be read: the entry \"linux-x86_64\" has an invalid "
        "\"url\"."},
+      {"script address",
+       {{"linux-x86_64", entry("javascript:alert(1)")}},
+       nullptr,
+       "The release document could not be read: the entry \"linux-x86_64\" has an invalid "
+       "\"url\"."},
+      {"plain http download",
+       {{"linux-x86_64", entry("http://a/x64")}},
+       nullptr,
+       "The release document could not be read: the entry \"linux-x86_64\" has an invalid "
+       "\"url\"."},
+      {"https without a host",
+       {{"linux-x86_64", entry("https:///x64")}},
+       nullptr,
+       "The release document could not be read: the entry \"linux-x86_64\" has an invalid "
+       "\"url\"."},
       {"a broken entry of another system does not matter",
        {{"windows-x86_64", 5}, {"linux-x86_64", entry("https://a/x64")}},
        "https://a/x64",

@@ -4,6 +4,7 @@
 #include "wav/wav_reader.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,6 +33,8 @@ constexpr const char* kIncompleteText = "The WAV metadata is incomplete.";
 constexpr const char* kAlignmentText = "The WAV sample alignment is invalid.";
 constexpr const char* kExtensionText = "The file must use the .wav extension.";
 constexpr const char* kOnlyWavText = "Only WAV files can be opened.";
+constexpr const char* kNotRegularText = "The path does not name a regular file.";
+constexpr const char* kChangedText = "The file changed while it was being read.";
 
 constexpr std::size_t kSearchBlockBytes = 64 * 1024;
 // A header that straddles two blocks starts at most 11 bytes before the block's end.
@@ -110,16 +113,21 @@ Failure read_exact(const WavSystemCalls& calls, int fd, std::uint8_t* buffer, st
 // RIFF header (usually the whole header area) are answered from memory.
 class ChunkSource {
  public:
-  ChunkSource(const WavSystemCalls& calls, int fd) : calls_(calls), fd_(fd) {}
+  ChunkSource(const WavSystemCalls& calls, int fd, std::uint64_t file_length)
+      : calls_(calls), fd_(fd), file_length_(file_length) {}
 
-  // Finds the first "RIFF" .. "WAVE" header and returns its file position.
+  // Finds the first "RIFF" .. "WAVE" header and returns its file position. The search stops
+  // at the length the file had when it was opened, whatever a read would still give.
   Result<std::uint64_t> find_riff_header() {
     std::vector<std::uint8_t> buffer(kSearchCarryBytes + kSearchBlockBytes);
     std::size_t held = 0;
     std::uint64_t held_offset = 0;  // file position of buffer[0]
     for (;;) {
-      Result<std::size_t> got =
-          read_some(calls_, fd_, buffer.data() + held, kSearchBlockBytes, held_offset + held);
+      const std::uint64_t next = held_offset + held;
+      if (next >= file_length_) return Error{kNotRiffText};
+      const std::size_t wanted =
+          static_cast<std::size_t>(std::min<std::uint64_t>(kSearchBlockBytes, file_length_ - next));
+      Result<std::size_t> got = read_some(calls_, fd_, buffer.data() + held, wanted, next);
       if (!got) return got.take_error();
       if (*got == 0) return Error{kNotRiffText};
       held += *got;
@@ -150,6 +158,7 @@ class ChunkSource {
  private:
   const WavSystemCalls& calls_;
   int fd_;
+  std::uint64_t file_length_;
   std::vector<std::uint8_t> block_;
   std::uint64_t block_offset_ = 0;
 };
@@ -412,7 +421,9 @@ Json wav_metadata_to_json(const WavFileMetadata& metadata) {
 
 const WavSystemCalls& real_wav_system_calls() {
   static const WavSystemCalls calls{
-      [](const char* path) { return ::open(path, O_RDONLY | O_CLOEXEC); },
+      // Non-blocking, so a FIFO named like a WAV file cannot hold the open for ever; the size
+      // check that follows refuses it.
+      [](const char* path) { return ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK); },
       [](int fd, struct stat* info) { return ::fstat(fd, info); },
       [](int fd, void* buffer, std::size_t count, off_t offset) {
         return ::pread(fd, buffer, count, offset);
@@ -422,11 +433,25 @@ const WavSystemCalls& real_wav_system_calls() {
   return calls;
 }
 
-Result<WavFileMetadata> read_wav_metadata_from_fd(int fd, const WavSystemCalls& calls) {
+namespace {
+
+// The length of the regular file open on `fd`; devices, FIFOs, sockets and folders are refused,
+// since their reads need not end or match any size. A folder gets the system's own words.
+Result<std::uint64_t> regular_file_length(int fd, const WavSystemCalls& calls) {
   struct stat info {};
   if (calls.fstat(fd, &info) != 0) return Error{last_system_error_text()};
-  ChunkSource source(calls, fd);
-  return parse_metadata(source, static_cast<std::uint64_t>(std::max<off_t>(info.st_size, 0)));
+  if (S_ISDIR(info.st_mode)) return Error{system_error_text(EISDIR)};
+  if (!S_ISREG(info.st_mode)) return Error{kNotRegularText};
+  return static_cast<std::uint64_t>(std::max<off_t>(info.st_size, 0));
+}
+
+}  // namespace
+
+Result<WavFileMetadata> read_wav_metadata_from_fd(int fd, const WavSystemCalls& calls) {
+  Result<std::uint64_t> length = regular_file_length(fd, calls);
+  if (!length) return length.take_error();
+  ChunkSource source(calls, fd, *length);
+  return parse_metadata(source, *length);
 }
 
 Result<Bytes> read_wav_range_from_fd(int fd, const WavFileMetadata& metadata,
@@ -500,23 +525,22 @@ Result<Bytes> read_audio_file(const std::string& path, const WavSystemCalls& cal
   if (!has_extension(path, "wav")) return Error{kOnlyWavText};
   const OpenFile file(calls, calls.open_read(path.c_str()));
   if (file.fd() < 0) return Error{last_system_error_text()};
-  struct stat info {};
-  if (calls.fstat(file.fd(), &info) != 0) return Error{last_system_error_text()};
-  // One spare byte lets the final end-of-file read land without growing the buffer; a file
-  // that grew since fstat (or reports no size) is still read to its end.
-  Result<Bytes> allocated =
-      allocate_bytes(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)) + 1);
+  Result<std::uint64_t> length = regular_file_length(file.fd(), calls);
+  if (!length) return length.take_error();
+  // One spare byte: a read that lands in it means the file grew since it was opened.
+  Result<Bytes> allocated = allocate_bytes(static_cast<std::size_t>(*length) + 1);
   if (!allocated) return allocated.take_error();
   Bytes& content = allocated.value();
   std::size_t filled = 0;
-  for (;;) {
-    if (filled == content.size()) content.resize(content.size() + kSearchBlockBytes);
+  while (filled < content.size()) {
     Result<std::size_t> got =
         read_some(calls, file.fd(), content.data() + filled, content.size() - filled, filled);
     if (!got) return got.take_error();
     if (*got == 0) break;
     filled += *got;
   }
+  // Bytes that match neither the old file nor the new one are never answered.
+  if (filled != *length) return Error{kChangedText};
   content.resize(filled);
   return allocated;
 }
