@@ -1,7 +1,7 @@
 // The internal origin: GET requests are answered from the embedded interface files, POST
 // requests to /__veloran/invoke/<command> are command calls. Only the internal origin's own
-// top-level pages reach the commands: a call must come from a web view showing an internal
-// page and carry that origin in its Origin header (a sandboxed frame sends "null").
+// pages reach the commands: a call must come from a web view showing an internal page, and a
+// request that names another origin (a sandboxed frame sends "null") is refused.
 #include <cstring>
 #include <memory>
 
@@ -191,14 +191,17 @@ void start_command(WebKitURISchemeRequest* request, Host& host, std::string_view
 }
 
 // Whether a command call comes from the internal origin's own top-level page: the web view
-// shows an internal page and the request names the internal origin as its Origin.
+// shows an internal page, and the request carries no Origin header (WebKit sends none for a
+// page's requests to its own origin here) or the internal origin itself. A frame of another
+// origin, a sandboxed one ("null") included, makes a cross-origin request, which always
+// names its origin.
 bool is_own_page_call(WebKitURISchemeRequest* request) {
   WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
   if (view == nullptr || !is_internal_address(webkit_web_view_get_uri(view))) return false;
   SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
   const char* origin =
       headers != nullptr ? soup_message_headers_get_one(headers, "Origin") : nullptr;
-  return origin != nullptr && std::strcmp(origin, config::origin) == 0;
+  return origin == nullptr || std::strcmp(origin, config::origin) == 0;
 }
 
 void route_request(WebKitURISchemeRequest* request, Host& host) {
