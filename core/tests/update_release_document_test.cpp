@@ -194,7 +194,7 @@ TEST(ReleaseDocument, AnswersTheRecordOnlyForANewerRelease) {
   const Result<Json> newer = update_answer(
       parsed(document_with("1.4.0", "2024-05-01 14:30:00.5 +02:00")), "1.3.0", "linux-x86_64");
   ASSERT_TRUE(newer.ok()) << newer.error();
-  // Fields in their documented order.
+  // Fields in the order the interface reads them: body, currentVersion, date, downloadUrl, version.
   EXPECT_EQ(newer->dump(),
             R"({"body":"Faster spectrograms.","currentVersion":"1.3.0",)"
             R"("date":"2024-05-01T14:30:00.5+02:00",)"

@@ -42,7 +42,7 @@ struct DefaultInitAllocator : std::allocator<T> {
 
 // `Bytes(n)` and `resize(n)` leave the new bytes unset: fill them before reading them.
 using Bytes = std::vector<std::uint8_t, DefaultInitAllocator<std::uint8_t>>;
-// Ordered so that records keep their fields in the documented order when serialised.
+// Ordered so that records keep their fields in the order they were inserted when serialised.
 using Json = nlohmann::ordered_json;
 
 // The outcome of one command: a JSON value, raw bytes, or an error text.

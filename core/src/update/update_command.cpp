@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "files/path_text.hpp"
 #include "update/release_document.hpp"
 #include "update/update_config.hpp"
 
@@ -68,7 +69,7 @@ void on_restarted(SoupMessage* message, gpointer data) {
   auto* check = static_cast<UpdateCheck*>(data);
   if (g_ascii_strcasecmp(g_uri_get_scheme(soup_message_get_uri(message)), "https") != 0) {
     gchar* address = g_uri_to_string(soup_message_get_uri(message));
-    check->stop(std::string("The update server redirected to \"") + address +
+    check->stop("The update server redirected to \"" + name_for_message(address) +
                 "\", which does not use HTTPS.");
     g_free(address);
   }
@@ -151,8 +152,8 @@ void start_update_check(Reply reply) {
 
   check->message = soup_message_new("GET", endpoint->c_str());
   if (check->message == nullptr) {
-    return check->reply(
-        CommandResult::error("The update address \"" + *endpoint + "\" is not valid."));
+    return check->reply(CommandResult::error("The update address \"" + name_for_message(*endpoint) +
+                                             "\" is not valid."));
   }
   soup_message_headers_append(soup_message_get_request_headers(check->message), "Accept",
                               "application/json");
