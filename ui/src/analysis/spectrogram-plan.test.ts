@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { hopForOverlap as hop } from "./spectral/spectrogram-frames";
+import { hopForOverlap as hop } from "../spectral/spectrogram-frames";
 import {
   buildTileTasks,
   computeEffectiveOverlap,

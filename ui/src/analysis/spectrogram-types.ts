@@ -9,7 +9,7 @@ export type {
   SpectrogramResponse,
   SpectrogramResult,
 } from "../workers/spectrogram-protocol";
-export type { WindowKind } from "./spectral/window";
+export type { WindowKind } from "../spectral/window";
 
 /** One tile of a lane: its own half-open span and the frames computed for it. */
 export interface SpectrogramTile {

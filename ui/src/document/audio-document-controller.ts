@@ -3,11 +3,9 @@
 // read through. It ties the store to the loaders; the unsaved-changes guard is the caller's.
 
 import type { Viewport } from "../analysis/viewport";
-import type { KeyValueStorage } from "../shell/settings/settings-storage";
-import { DEFAULT_SOUND_FORMAT_SAMPLE_RATE } from "../shell/settings/settings-types";
+import { DEFAULT_SOUND_FORMAT_SAMPLE_RATE } from "../settings/settings-types";
 import { CachedRangeReader } from "./audio-range-cache";
 import { AudioDocumentStore } from "./audio-document-store";
-import { CurrentDirectoryRecorder } from "./current-directory";
 import type { AudioNode, DocumentCommands } from "./document-commands";
 import { browserTimers, type DocumentHost, type DocumentTimers } from "./document-host";
 import { createBufferTimeline, readTimelineRange } from "./edit-timeline";
@@ -27,7 +25,6 @@ const WAV16_HEADER_BYTES = 44;
 export interface AudioDocumentControllerOptions {
   readonly commands: DocumentCommands;
   readonly host: DocumentHost;
-  readonly storage: KeyValueStorage;
   readonly timers?: DocumentTimers;
   readonly store?: AudioDocumentStore;
 }
@@ -44,7 +41,6 @@ export class AudioDocumentController {
   private readonly timers: DocumentTimers;
   private readonly opener: FileOpener;
   private readonly windowLoader: ProgressiveWindowLoader;
-  private readonly directory: CurrentDirectoryRecorder;
   private readonly stopFollowing: () => void;
   private explorerTree: AudioNode | null = null;
   private view: ViewSpan = { start: 0, duration: 0 };
@@ -55,7 +51,6 @@ export class AudioDocumentController {
     this.timers = options.timers ?? browserTimers;
     this.store = options.store ?? new AudioDocumentStore();
     this.navigation = new FileNavigation(this.commands);
-    this.directory = new CurrentDirectoryRecorder(options.storage);
     this.opener = new FileOpener(this.dependencies());
     this.windowLoader = new ProgressiveWindowLoader(
       {
@@ -181,10 +176,9 @@ export class AudioDocumentController {
     this.store.dispatch({ type: "clear" });
   }
 
-  /** The explorer's tree (null when closed): previous/next walk it, and its path is recorded. */
+  /** The explorer's tree (null when closed): previous/next walk it. */
   setExplorerTree(tree: AudioNode | null): void {
     this.explorerTree = tree;
-    this.directory.follow(tree?.path ?? null);
     this.navigation.update(tree, this.store.getSnapshot().activeFile);
   }
 

@@ -2,7 +2,7 @@
 // range read through the bridge and the first tile's frames computed in one spectrogram worker.
 // It is handed to automation only; the application's own drawing never calls it.
 
-import type { WindowKind } from "../analysis/spectral/window";
+import type { WindowKind } from "../spectral/window";
 import { computeEffectiveOverlap, spectrogramTileLength } from "../analysis/spectrogram-plan";
 import { dispatchSpectrogramRequest } from "../analysis/spectrogram-planner";
 import { SpectrogramWorkerPool, spectrogramWorkerPort } from "../analysis/spectrogram-worker-pool";

@@ -6,7 +6,7 @@ import {
   DEFAULT_SPECTROGRAM_SETTINGS,
   DEFAULT_UI_SETTINGS,
   type AppliedSettings,
-} from "../settings/settings-types";
+} from "../../settings/settings-types";
 import {
   countsAsFirstTile,
   drawnFrequencyBand,

@@ -26,7 +26,7 @@ import {
 import type { SampleRangeReader } from "../../analysis/spectrogram-types";
 import type { Viewport } from "../../analysis/viewport";
 import type { AudioDocumentState } from "../../document/audio-document-store";
-import type { AppliedSettings } from "../settings/settings-types";
+import type { AppliedSettings } from "../../settings/settings-types";
 import type { MainWindowFrame } from "./main-window-frame";
 
 /** What a plan is built from, gathered from the document, the frame and the settings. */

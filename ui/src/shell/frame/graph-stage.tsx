@@ -36,7 +36,7 @@ import type { AudioDocumentState } from "../../document/audio-document-store";
 import type { TranslationKey } from "../../i18n/en";
 import { formatClock, formatFrequency } from "../../i18n/formatters";
 import { useLocalization } from "../../i18n/localization-context";
-import type { AppliedSettings } from "../settings/settings-types";
+import type { AppliedSettings } from "../../settings/settings-types";
 import { NavigationBarView } from "./navigation-bar-view";
 import {
   AmplitudeAxisTicks,

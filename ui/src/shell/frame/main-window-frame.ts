@@ -24,7 +24,7 @@ import type { TranslationKey } from "../../i18n/en";
 import { translate } from "../../i18n/translate";
 import type { DragDropEvent } from "../../platform/windows";
 import type { FrequencyBand, SettingsStore } from "../settings/settings-store";
-import type { KeyValueStorage } from "../settings/settings-storage";
+import type { KeyValueStorage } from "../../storage/key-value-storage";
 import { shareMainDirectory } from "../windows/directory-sharing";
 import type { AudioNode as EventAudioNode } from "../windows/window-events";
 import type { EventBus } from "../windows/window-shell";
@@ -137,7 +137,6 @@ export class MainWindowFrame {
     this.document = new AudioDocumentController({
       commands: options.commands,
       host: this.documentHost(),
-      storage: options.storage,
       timers: this.timers,
     });
     this.stopFollowingDocument = this.document.store.subscribe(() => this.update({}));

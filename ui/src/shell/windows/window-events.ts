@@ -2,7 +2,7 @@
 // applies before trusting a payload (any window may send anything on the bus). Who sends and who
 // handles each event is decided by the modules beside this one.
 
-import { isFftSize } from "../settings/settings-types";
+import { isFftSize } from "../../settings/settings-types";
 
 export const WINDOW_EVENTS = {
   audioDirectoryChanged: "audio-directory-changed",
