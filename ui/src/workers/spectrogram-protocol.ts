@@ -8,8 +8,6 @@ import {
   type SpectrogramResult,
 } from "../spectral/spectrogram-frames";
 
-export type { SpectrogramResult };
-
 export interface SpectrogramRequest extends Omit<SpectrogramFramesInput, "windowKind"> {
   id: number;
   windowKind: WindowKind;

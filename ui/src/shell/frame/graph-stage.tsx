@@ -31,7 +31,7 @@ import {
   type PanelHeader,
 } from "../../analysis/panel-header";
 import { visibleEnd, type ShiftDirection, type Viewport } from "../../analysis/viewport";
-import { drawnFrequencyBand } from "./graph-drawing";
+import { drawnFrequencyBand } from "../../analysis/graph-drawing/plan-sources";
 import type { AudioDocumentState } from "../../document/audio-document-store";
 import type { TranslationKey } from "../../i18n/en";
 import { formatClock, formatFrequency } from "../../i18n/formatters";
