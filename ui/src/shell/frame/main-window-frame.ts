@@ -26,7 +26,6 @@ import type { DragDropEvent } from "../../platform/windows";
 import type { FrequencyBand, SettingsStore } from "../settings/settings-store";
 import type { KeyValueStorage } from "../../storage/key-value-storage";
 import { shareMainDirectory } from "../windows/directory-sharing";
-import type { AudioNode as EventAudioNode } from "../windows/window-events";
 import type { EventBus } from "../windows/window-shell";
 import { isBusy, nextWaitingForFirstTile } from "./busy-state";
 import { droppedWavFile } from "./dropped-files";
@@ -98,11 +97,6 @@ export interface MainWindowFrameOptions {
   openExternalUrl(url: string): Promise<void>;
   readonly timers?: DocumentTimers;
   readonly hooks?: FrameHooks;
-}
-
-/** The same tree in the shape the window events carry. */
-function eventNode(node: AudioNode): EventAudioNode {
-  return { ...node, children: node.children.map(eventNode) };
 }
 
 export class MainWindowFrame {
@@ -238,8 +232,7 @@ export class MainWindowFrame {
   async setExplorerTree(tree: AudioNode | null, chosenByUser: boolean): Promise<void> {
     this.update({ explorerTree: tree });
     this.document.setExplorerTree(tree);
-    const shared = tree === null ? null : eventNode(tree);
-    await shareMainDirectory(this.options.storage, this.options.bus, shared, chosenByUser);
+    await shareMainDirectory(this.options.storage, this.options.bus, tree, chosenByUser);
   }
 
   setAvailableUpdate(update: AvailableUpdate | null): void {

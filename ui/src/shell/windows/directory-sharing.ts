@@ -4,7 +4,8 @@
 
 import type { KeyValueStorage } from "../../storage/key-value-storage";
 import { readWorkingDirectory, storeWorkingDirectory } from "../../storage/working-directory";
-import { isAudioNode, WINDOW_EVENTS, type AudioNode } from "./window-events";
+import type { AudioNode } from "../../document/document-commands";
+import { isAudioNode, WINDOW_EVENTS } from "./window-events";
 import type { EventBus } from "./window-shell";
 
 function storeDirectory(storage: KeyValueStorage, tree: AudioNode | null): void {
