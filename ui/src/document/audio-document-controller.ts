@@ -7,6 +7,7 @@ import { DEFAULT_SOUND_FORMAT_SAMPLE_RATE } from "../settings/settings-types";
 import { CachedRangeReader } from "./audio-range-cache";
 import { AudioDocumentStore } from "./audio-document-store";
 import type { AudioNode, DocumentCommands } from "./document-commands";
+import { blankCreated, closed, previewExtended } from "./document-transitions";
 import { browserTimers, type DocumentHost, type DocumentTimers } from "./document-host";
 import { createBufferTimeline, readTimelineRange } from "./edit-timeline";
 import { FileNavigation, nextFile, previousFile } from "./file-navigation";
@@ -54,12 +55,7 @@ export class AudioDocumentController {
     this.opener = new FileOpener(this.dependencies());
     this.windowLoader = new ProgressiveWindowLoader(
       {
-        setWindow: (block) =>
-          this.store.dispatch({
-            type: "set-channels",
-            value: block.channels,
-            startSample: block.startSample,
-          }),
+        setWindow: (block) => this.store.update((state) => previewExtended(state, block)),
         reportReadFailure: (error) => {
           console.error("Unable to load the WAV range.", error);
           this.host.showError("error.loadWavRange");
@@ -115,15 +111,12 @@ export class AudioDocumentController {
     const applied = this.host.appliedInterpretation().soundFormatSampleRate;
     const rate = Math.max(1, applied > 0 ? applied : DEFAULT_SOUND_FORMAT_SAMPLE_RATE);
     const empty = [new Float32Array(0)];
-    this.store.dispatch(
-      {
-        type: "set-active-file",
-        value: { name: BLANK_FILE_NAME, path: "", kind: "file", children: [] },
-      },
-      { type: "set-sample-rate", value: rate },
-      { type: "set-metadata", value: wav16Format(1, rate) },
-      { type: "set-history", value: [] },
-      { type: "set-timeline", value: createBufferTimeline(empty, rate) },
+    this.store.update((state) =>
+      blankCreated(state, {
+        file: { name: BLANK_FILE_NAME, path: "", kind: "file", children: [] },
+        metadata: wav16Format(1, rate),
+        timeline: createBufferTimeline(empty, rate),
+      }),
     );
     this.host.setSoundFormatSampleRate(rate, false);
     this.host.replaceChannels(empty, rate);
@@ -173,7 +166,7 @@ export class AudioDocumentController {
   /** Back to no document; the sample rate and the clipboard stay. */
   clearDocument(): void {
     this.replaceDocument();
-    this.store.dispatch({ type: "clear" });
+    this.store.update(closed);
   }
 
   /** The explorer's tree (null when closed): previous/next walk it. */

@@ -19,6 +19,7 @@ import {
   type DocumentHost,
   type DocumentTimers,
 } from "../../document/document-host";
+import { channelsReplaced } from "../../document/document-transitions";
 import { createBufferTimeline } from "../../document/edit-timeline";
 import type { TranslationKey } from "../../i18n/en";
 import { translate } from "../../i18n/translate";
@@ -386,15 +387,10 @@ export class MainWindowFrame {
    * modified, playable, and the view fitted to the new length.
    */
   private replaceChannels(channels: readonly Float32Array[], sampleRate: number): void {
-    const frames = channels[0]?.length ?? 0;
-    const duration = sampleRate > 0 ? frames / sampleRate : 0;
-    this.document.store.dispatch(
-      { type: "set-timeline", value: createBufferTimeline(channels, sampleRate) },
-      { type: "set-channels", value: channels, startSample: 0 },
-      { type: "set-duration", value: duration },
-      { type: "set-dirty", value: true },
-    );
+    const timeline = createBufferTimeline(channels, sampleRate);
+    this.document.store.update((state) => channelsReplaced(state, channels, timeline));
     this.hooks.installAudioPlayback?.(channels, sampleRate);
-    this.dispatchViewport({ type: "fit-duration", totalDuration: duration, sampleRate });
+    const totalDuration = this.document.store.getSnapshot().duration;
+    this.dispatchViewport({ type: "fit-duration", totalDuration, sampleRate });
   }
 }
