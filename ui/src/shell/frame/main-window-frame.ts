@@ -1,12 +1,11 @@
 // The main window's frame state and the operations the rest of the window calls on it: the error
-// line with its self-clearing timer, the loading and busy flags, the unsaved-changes guard, the
-// file properties window, dropped files, the view window and the graph switches, the icon. It is
-// the audio document's host. Menus, keys, playback, cursors and quitting plug in through hooks.
+// line, the loading and busy flags, the unsaved-changes guard, the file properties window,
+// dropped files, the view window and the graph switches, the icon. It answers the audio document
+// through the document adapter. Menus, keys, playback, cursors and quitting plug in through hooks.
 
 import {
   createInitialViewport,
   dispatchViewport,
-  graphDefaultDurationMs,
   type Viewport,
   type ViewportAction,
 } from "../../analysis/viewport";
@@ -15,7 +14,6 @@ import { AudioDocumentController } from "../../document/audio-document-controlle
 import type { AudioNode, DocumentCommands, FileProperties } from "../../document/document-commands";
 import {
   browserTimers,
-  type AppliedInterpretation,
   type DocumentHost,
   type DocumentTimers,
 } from "../../document/document-host";
@@ -29,7 +27,9 @@ import type { KeyValueStorage } from "../../storage/key-value-storage";
 import { shareMainDirectory } from "../windows/directory-sharing";
 import type { EventBus } from "../windows/window-shell";
 import { isBusy, nextWaitingForFirstTile } from "./busy-state";
+import { documentHostFor, type DocumentHooks } from "./document-adapter";
 import { droppedWavFile } from "./dropped-files";
+import { ErrorLine } from "./error-line";
 import {
   answerCancel,
   answerProceed,
@@ -39,8 +39,6 @@ import {
   type GuardStep,
   type UnsavedGuardState,
 } from "./unsaved-guard";
-
-export const ERROR_LINE_DURATION_MS = 6000;
 
 /** An action deferred by the unsaved-changes guard. */
 export type GuardedAction = () => void | Promise<void>;
@@ -73,12 +71,7 @@ export interface AvailableUpdate {
 }
 
 /** What the frame asks of parts of the window that are built elsewhere. */
-export interface FrameHooks {
-  closeMenu?(): void;
-  pausePlayback?(): void;
-  installAudioPlayback?(channels: readonly Float32Array[], sampleRate: number): void;
-  hidePlayhead?(): void;
-  clearCursors?(): void;
+export interface FrameHooks extends DocumentHooks {
   /** Closing the sequence or quitting goes on after the unsaved-changes prompt. */
   proceedAfterPrompt?(mode: "quit" | "close-sequence"): void;
 }
@@ -107,13 +100,14 @@ export class MainWindowFrame {
   private readonly listeners = new Set<() => void>();
   private readonly timers: DocumentTimers;
   private readonly hooks: FrameHooks;
-  private errorTimer: unknown = null;
+  private readonly errorLine: ErrorLine;
   private disposed = false;
   private readonly stopFollowingDocument: () => void;
 
   constructor(private readonly options: MainWindowFrameOptions) {
     this.timers = options.timers ?? browserTimers;
     this.hooks = options.hooks ?? {};
+    this.errorLine = new ErrorLine(this.timers, (errorText) => this.update({ errorText }));
     const band = options.settings.initialFrequencyBand;
     this.state = {
       errorText: "",
@@ -166,14 +160,7 @@ export class MainWindowFrame {
 
   /** Shows a localised error; a new one replaces the old one and is shown for the full time. */
   showErrorText(text: string): void {
-    this.cancelErrorTimer();
-    this.update({ errorText: text });
-    if (text !== "") {
-      this.errorTimer = this.timers.setTimeout(() => {
-        this.errorTimer = null;
-        this.update({ errorText: "" });
-      }, ERROR_LINE_DURATION_MS);
-    }
+    this.errorLine.show(text);
   }
 
   showError(key: TranslationKey): void {
@@ -301,7 +288,7 @@ export class MainWindowFrame {
 
   dispose(): void {
     this.disposed = true;
-    this.cancelErrorTimer();
+    this.errorLine.cancel();
     this.stopFollowingDocument();
     this.document.dispose();
     if (this.state.appIconUrl !== null) URL.revokeObjectURL(this.state.appIconUrl);
@@ -316,13 +303,6 @@ export class MainWindowFrame {
         .catch((error: unknown) => console.error("Unable to run the requested action.", error));
     }
     if (step.proceed !== null) this.hooks.proceedAfterPrompt?.(step.proceed);
-  }
-
-  private cancelErrorTimer(): void {
-    if (this.errorTimer !== null) {
-      this.timers.clearTimeout(this.errorTimer);
-      this.errorTimer = null;
-    }
   }
 
   /** Every change passes here, so the first-tile flag follows each of its inputs. */
@@ -345,41 +325,21 @@ export class MainWindowFrame {
   }
 
   private documentHost(): DocumentHost {
-    const settings = this.options.settings;
-    return {
-      setLoading: (loading) =>
+    return documentHostFor(
+      {
         // A new load waits for its own first tile, not one drawn for the previous document.
-        this.update(loading ? { loading, firstTileDrawn: false } : { loading }),
-      showError: (key) => this.showError(key),
-      clearError: () => this.clearError(),
-      closeMenu: () => this.hooks.closeMenu?.(),
-      pausePlayback: () => this.hooks.pausePlayback?.(),
-      installAudioPlayback: (channels, rate) => this.hooks.installAudioPlayback?.(channels, rate),
-      hidePlayhead: () => this.hooks.hidePlayhead?.(),
-      clearCursors: () => this.hooks.clearCursors?.(),
-      dispatchViewport: (action) => this.dispatchViewport(action),
-      graphDefaultDurationMs: () => {
-        const applied = settings.getSnapshot().applied;
-        return graphDefaultDurationMs(
-          this.state.graphs,
-          applied.spectrogramDefaultDurationMs,
-          applied.oscillogramDefaultDurationMs,
-        );
+        setLoading: (loading) =>
+          this.update(loading ? { loading, firstTileDrawn: false } : { loading }),
+        showError: (key) => this.showError(key),
+        clearError: () => this.clearError(),
+        dispatchViewport: (action) => this.dispatchViewport(action),
+        graphs: () => this.state.graphs,
+        replaceChannels: (channels, rate) => this.replaceChannels(channels, rate),
+        showFileProperties: (record) => this.update({ fileProperties: record }),
       },
-      appliedInterpretation: (): AppliedInterpretation => {
-        const applied = settings.getSnapshot().applied;
-        return {
-          soundFormatSampleRate: applied.soundFormatSampleRate,
-          timeExpansionFactor: applied.timeExpansionFactor,
-          autoDetectTimeExpansion: applied.autoDetectTimeExpansion,
-        };
-      },
-      setSoundFormatSampleRate: (rate, alsoDraft) =>
-        settings.setSoundFormatSampleRate(rate, alsoDraft),
-      setTimeExpansionFactor: (factor) => settings.setTimeExpansionFactor(factor),
-      replaceChannels: (channels, rate) => this.replaceChannels(channels, rate),
-      showFileProperties: (record) => this.update({ fileProperties: record }),
-    };
+      this.options.settings,
+      this.hooks,
+    );
   }
 
   /**
