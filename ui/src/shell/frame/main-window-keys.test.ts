@@ -42,6 +42,7 @@ function harness(channelLengths: number[]) {
         action();
       },
       openFileDialog: () => log.push("open dialog"),
+      cursors: { selectMode: (mode: string) => log.push(`mode ${mode}`) },
     },
     channels: {
       current: () => switches,
@@ -76,6 +77,8 @@ describe("mainWindowKeyRunner", () => {
     ["show-both-graphs", ["graphs true true"]],
     ["analysis-table", ["table"]],
     ["power-spectrum", ["power spectrum"]],
+    ["select-mode-navigate", ["mode navigate"]],
+    ["select-mode-measure", ["mode measure"]],
   ] as [KeyCommand, string[]][])("%s", (command, expected) => {
     const { run, log } = harness([10, 10]);
     expect(run(command)).toBe(true);
