@@ -11,6 +11,8 @@ import { getAppVersion, setWindowFocus, setWindowTitle } from "./platform/window
 import { installKeyHandler } from "./shell/frame/key-bindings";
 import { MainWindowFrame } from "./shell/frame/main-window-frame";
 import { mainWindowKeyRunner } from "./shell/frame/main-window-keys";
+import { MenuBarStore } from "./shell/menus/menu-bar-store";
+import { menuCommands } from "./shell/menus/menu-commands";
 import { RootView, type RootViewProps } from "./shell/root-view";
 import { mediaColorScheme } from "./shell/settings/color-scheme";
 import { readDyslexicMode, setDyslexicModeClass } from "./shell/settings/dyslexic-mode";
@@ -62,6 +64,7 @@ function start(container: HTMLElement): void {
   if (page.view === "main") {
     // The session's settings follow the frame's view window, and the frame needs the settings.
     const link: { frame?: MainWindowFrame } = {};
+    const menuBar = new MenuBarStore();
     const session = new MainWindowSession({
       storage,
       bus: shellEventBus,
@@ -92,27 +95,37 @@ function start(container: HTMLElement): void {
       openExternalUrl: async (url) => {
         await invokeCommand("open_external_url", { url });
       },
+      hooks: { closeMenu: () => menuBar.close() },
     });
     link.frame = frame;
     void frame.loadAppIcon();
-    installKeyHandler(
-      window,
-      mainWindowKeyRunner({
+    const channels = {
+      current: () => session.settings.getSnapshot().applied,
+      set: (showLeftChannel: boolean, showRightChannel: boolean) =>
+        session.settings.setChannelVisibility(showLeftChannel, showRightChannel),
+    };
+    const runKey = mainWindowKeyRunner({
+      frame,
+      channels: {
+        current: channels.current,
+        set: (switches) => channels.set(switches.showLeftChannel, switches.showRightChannel),
+      },
+      windows: session.windows,
+      currentTime: () => 0,
+    });
+    installKeyHandler(window, runKey);
+    const menus = {
+      store: menuBar,
+      commands: menuCommands({
         frame,
-        channels: {
-          current: () => session.settings.getSnapshot().applied,
-          set: (switches) =>
-            session.settings.setChannelVisibility(
-              switches.showLeftChannel,
-              switches.showRightChannel,
-            ),
-        },
+        cursors: frame.cursors,
         windows: session.windows,
-        currentTime: () => 0,
+        runKey,
+        channels,
       }),
-    );
+    };
     exposeForAutomation({ session, frame, ...benchmarkProbes() });
-    props = { view: "main", appearance, frame, settings: session.settings };
+    props = { view: "main", appearance, frame, settings: session.settings, menus };
   } else if (page.view === "analysisTable") {
     const closeResponder = new AnalysisTableCloseResponder(shellEventBus, nativeWindowShell);
     const table = new TableController({

@@ -474,6 +474,9 @@ export const en = {
   "aria.selectionEndHandle": "Selection end",
   "aria.selectionStartHandle": "Selection start",
   "tooltip.measure.time": "Time ",
+
+  // Menus.
+  "aria.graphMenu": "Graph menu",
 } as const;
 
 export type TranslationKey = keyof typeof en;

@@ -479,4 +479,7 @@ export const fr: Record<TranslationKey, string> = {
   "aria.selectionEndHandle": "Fin de la sélection",
   "aria.selectionStartHandle": "Début de la sélection",
   "tooltip.measure.time": "Temps ",
+
+  // Menus.
+  "aria.graphMenu": "Menu du graphique",
 };

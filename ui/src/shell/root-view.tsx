@@ -8,6 +8,7 @@ import { onCloseRequested } from "../platform/windows";
 import type { TableController } from "../table/table-controller";
 import { TableWindowView } from "../table/table-window-view";
 import { MainWindowView } from "./frame/main-window-view";
+import type { MenuSurface } from "./menus/menu-bar-view";
 import type { MainWindowFrame } from "./frame/main-window-frame";
 import type { SettingsStore } from "./settings/settings-store";
 import type { AnalysisTableCloseResponder } from "./windows/close-handshake";
@@ -17,7 +18,13 @@ import type { EventBus } from "./windows/window-shell";
 import { linkWindowState } from "./windows/window-state-link";
 
 export type RootViewProps =
-  | { view: "main"; appearance: PageAppearance; frame: MainWindowFrame; settings: SettingsStore }
+  | {
+      view: "main";
+      appearance: PageAppearance;
+      frame: MainWindowFrame;
+      settings: SettingsStore;
+      menus: MenuSurface;
+    }
   | { view: "powerSpectrum"; appearance: PageAppearance; bus: EventBus }
   | {
       view: "analysisTable";
@@ -87,7 +94,7 @@ export function RootView(props: RootViewProps) {
   return (
     <InPageLanguage appearance={props.appearance}>
       {props.view === "main" ? (
-        <MainWindowView frame={props.frame} settings={props.settings} />
+        <MainWindowView frame={props.frame} settings={props.settings} menus={props.menus} />
       ) : props.view === "powerSpectrum" ? (
         <PowerSpectrumView bus={props.bus} />
       ) : (

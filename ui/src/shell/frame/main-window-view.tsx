@@ -17,6 +17,9 @@ import { formatClock, formatFrequency } from "../../i18n/formatters";
 import { useLocalization } from "../../i18n/localization-context";
 import { SelectionTooltip } from "../../interaction/cursors/selection-tooltip";
 import { onDragDrop } from "../../platform/windows";
+import { GraphContextMenu } from "../menus/context-menu-view";
+import { MenuBar, type MenuSurface } from "../menus/menu-bar-view";
+import { useMenuFacts } from "../menus/use-menu-facts";
 import type { SettingsStore } from "../settings/settings-store";
 import { isBusy } from "./busy-state";
 import { FilePropertiesWindow, UnsavedPrompt } from "./frame-dialogs";
@@ -40,8 +43,13 @@ function graphWindow(frame: MainWindowFrame): GraphWindow {
   };
 }
 
-export function MainWindowView(props: { frame: MainWindowFrame; settings: SettingsStore }) {
-  const { frame, settings } = props;
+export function MainWindowView(props: {
+  frame: MainWindowFrame;
+  settings: SettingsStore;
+  menus: MenuSurface;
+}) {
+  const { frame, settings, menus } = props;
+  const menuFacts = useMenuFacts(frame, settings);
   const localization = useLocalization();
   const { t } = localization;
   const state = useSyncExternalStore(frame.subscribe, frame.getSnapshot);
@@ -96,6 +104,7 @@ export function MainWindowView(props: { frame: MainWindowFrame; settings: Settin
       onContextMenu={(event) => event.preventDefault()}
     >
       <div className="workspace">
+        <MenuBar menus={menus} facts={menuFacts} settings={settings} />
         <header className="metadata-strip">
           <span className="metadata-file" title={strip.fileLabel}>
             {strip.fileLabel}
@@ -164,6 +173,7 @@ export function MainWindowView(props: { frame: MainWindowFrame; settings: Settin
             )}
           />
         )}
+        <GraphContextMenu cursors={frame.cursors} facts={menuFacts} commands={menus.commands} />
         <StatusLine errorText={state.errorText} busy={busy} />
         {state.unsaved.showUnsavedPrompt && (
           <UnsavedPrompt

@@ -1,0 +1,118 @@
+// What each menu item calls. Commands the keys already carry go through the window's key runner
+// so the two surfaces cannot drift apart; an item missing here is shown disabled until its
+// operation exists.
+
+import type { CursorStore } from "../../interaction/cursors/cursor-store";
+import type { KeyCommand, KeyCommandRunner } from "../frame/key-bindings";
+import type { MainWindowFrame } from "../frame/main-window-frame";
+import type { CommandId } from "./menu-enabling";
+
+/** When the open menu closes after a command. */
+export type MenuClosing =
+  /** At once, after the command has run. */
+  | "after"
+  /** The command closes the menu itself once it has finally run (guarded, or a save that may fail). */
+  | "self"
+  /** The menu stays open until the next press outside it. */
+  | "stays";
+
+export interface MenuCommand {
+  run(): void;
+  readonly closing: MenuClosing;
+}
+
+export interface MenuCommandTargets {
+  readonly frame: Pick<
+    MainWindowFrame,
+    "document" | "cursors" | "dispatchViewport" | "getSnapshot" | "chooseFolder"
+  >;
+  readonly cursors: Pick<
+    CursorStore,
+    "selectMode" | "zoomTemporalSelection" | "clearSelection" | "dispatchSelection"
+  >;
+  readonly windows: { openDocumentation(): Promise<void> };
+  readonly runKey: KeyCommandRunner;
+  /** The channel visibility in force and its setter. */
+  readonly channels: {
+    current(): { readonly showLeftChannel: boolean; readonly showRightChannel: boolean };
+    set(showLeftChannel: boolean, showRightChannel: boolean): void;
+  };
+}
+
+function logFailure(what: string): (error: unknown) => void {
+  return (error) => console.error(what, error);
+}
+
+export function menuCommands(targets: MenuCommandTargets): Partial<Record<CommandId, MenuCommand>> {
+  const { frame, cursors, runKey, channels } = targets;
+  const key = (command: KeyCommand, closing: MenuClosing = "after"): MenuCommand => ({
+    run: () => void runKey(command),
+    closing,
+  });
+  const after = (run: () => void): MenuCommand => ({ run, closing: "after" });
+  const goToBoundary = (boundary: "start" | "end") =>
+    after(() => {
+      const duration = frame.document.store.getSnapshot().duration;
+      const time = boundary === "start" ? 0 : duration;
+      cursors.dispatchSelection({ type: "set-range", selection: null });
+      cursors.dispatchSelection({ type: "set-marker", marker: time });
+      const viewDuration = frame.getSnapshot().viewport.duration;
+      const start = boundary === "start" ? 0 : Math.max(0, duration - viewDuration);
+      frame.dispatchViewport({ type: "set-start", start });
+    });
+  const flipChannel = (side: "left" | "right") =>
+    after(() => {
+      const { showLeftChannel, showRightChannel } = channels.current();
+      if (side === "left") channels.set(!showLeftChannel, showRightChannel);
+      else channels.set(showLeftChannel, !showRightChannel);
+    });
+  return {
+    "menu.file.new": key("new-file", "self"),
+    "menu.file.open": key("open-file", "self"),
+    "menu.file.openDirectory": {
+      run: () => void frame.chooseFolder().catch(logFailure("Unable to open the directory.")),
+      closing: "stays",
+    },
+    "menu.file.nextSequence": key("next-file", "stays"),
+    "menu.file.previousSequence": key("previous-file", "stays"),
+    "menu.file.save": key("save", "self"),
+    "menu.file.saveAs": {
+      run: () =>
+        void frame.document.saveCurrentFile(true).catch(logFailure("Unable to save the file.")),
+      closing: "self",
+    },
+    "menu.file.fileProperties": {
+      run: () => void frame.document.openFileProperties(),
+      closing: "self",
+    },
+    "menu.graphs.rightChannel": key("show-right-only"),
+    "menu.graphs.leftChannel": key("show-left-only"),
+    "menu.graphs.bothChannels": key("show-both-channels"),
+    "menu.graphs.spectrogram": key("show-spectrogram-only"),
+    "menu.graphs.waveform": key("show-waveform-only"),
+    "menu.graphs.bothGraphs": key("show-both-graphs"),
+    "menu.graphs.powerSpectrum": key("power-spectrum"),
+    "menu.sounds.start": goToBoundary("start"),
+    "menu.sounds.end": goToBoundary("end"),
+    "menu.tools.zoomIn": key("zoom-in"),
+    "menu.tools.zoomOut": key("zoom-out"),
+    "menu.tools.zoomSequence": key("zoom-sequence"),
+    "menu.tools.resetZoom": key("reset-view"),
+    "menu.tools.analysisTable": key("analysis-table"),
+    "menu.tools.selectCursor": key("select-mode-navigate"),
+    "menu.tools.measureCursor": key("select-mode-measure"),
+    "menu.help.documentation": {
+      run: () =>
+        void targets.windows
+          .openDocumentation()
+          .catch(logFailure("Unable to open the documentation.")),
+      closing: "self",
+    },
+    "context.zoomSelection": after(() => cursors.zoomTemporalSelection()),
+    "context.clearSelection": after(() => cursors.clearSelection()),
+    "context.selectionCursor": after(() => cursors.selectMode("navigate")),
+    "context.measurementCursor": after(() => cursors.selectMode("measure")),
+    "context.leftChannel": flipChannel("left"),
+    "context.rightChannel": flipChannel("right"),
+  };
+}
