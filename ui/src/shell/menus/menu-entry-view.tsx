@@ -23,6 +23,8 @@ export function MenuRow(props: {
         type="button"
         className={props.focused === true ? "menu-row focused" : "menu-row"}
         role={checkable ? "menuitemcheckbox" : "menuitem"}
+        // The name is the label alone; the shortcut hint is only shown.
+        aria-label={props.label}
         aria-checked={checkable ? props.checked : undefined}
         aria-haspopup={props.expanded === undefined ? undefined : "menu"}
         aria-expanded={props.expanded}
