@@ -50,18 +50,20 @@ export function GraphContextMenu(props: {
   cursors: CursorStore;
   facts: MenuFacts;
   commands: Partial<Record<CommandId, MenuCommand>>;
+  /** The window's size; read from the page when not given. */
+  windowSize?: { readonly width: number; readonly height: number };
 }) {
   const { cursors, facts, commands } = props;
   const { t } = useLocalization();
-  const request = useSyncExternalStore(cursors.subscribe, cursors.getSnapshot).contextMenu;
+  const request = useSyncExternalStore(
+    cursors.subscribe,
+    cursors.getSnapshot,
+    cursors.getSnapshot,
+  ).contextMenu;
   if (request === null) return null;
   const close = () => cursors.closeContextMenu();
-  const { left, top } = placeContextMenu(
-    request.x,
-    request.y,
-    window.innerWidth,
-    window.innerHeight,
-  );
+  const size = props.windowSize ?? { width: window.innerWidth, height: window.innerHeight };
+  const { left, top } = placeContextMenu(request.x, request.y, size.width, size.height);
   return (
     <>
       <div

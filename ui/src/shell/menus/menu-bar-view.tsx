@@ -2,7 +2,7 @@
 // covering layer that closes them, and the keys of an open menu. Enabling and actions come in
 // as data; the bar decides only how menus open, close and take the focus.
 
-import { useEffect, useRef, useSyncExternalStore, type KeyboardEvent } from "react";
+import { useEffect, useRef, useSyncExternalStore } from "react";
 import { localizeKeyLabel } from "../../i18n/formatters";
 import { useLocalization } from "../../i18n/localization-context";
 import type { Language } from "../../i18n/translate";
@@ -44,11 +44,15 @@ export function entryEnabled(
   return built && isEnabled(entry.id, facts);
 }
 
-export function MenuBar(props: { menus: MenuSurface; facts: MenuFacts; settings: SettingsStore }) {
+export function MenuBar(props: {
+  menus: MenuSurface;
+  facts: MenuFacts;
+  settings: Pick<SettingsStore, "applyAudioInterpretationPreset" | "setLanguagePreference">;
+}) {
   const { menus, facts, settings } = props;
   const { store, commands } = menus;
   const { t, language } = useLocalization();
-  const state = useSyncExternalStore(store.subscribe, store.getSnapshot);
+  const state = useSyncExternalStore(store.subscribe, store.getSnapshot, store.getSnapshot);
 
   // Where the focus was before a menu opened, given back when it closes.
   const focusBefore = useRef<Element | null>(null);
@@ -76,21 +80,28 @@ export function MenuBar(props: { menus: MenuSurface; facts: MenuFacts; settings:
     else run(entry.id);
   };
 
-  const onKeyDown = (event: KeyboardEvent) => {
-    if (state.open === null) return;
-    const entries = MENUS[state.open];
-    const result = menuKey(
-      state,
-      event.key,
-      entries.map((entry) => entryEnabled(entry, facts, commands)),
-    );
-    if (result.kind === "ignored") return;
-    // An open menu takes its keys before the window's own bindings (Escape closes it first).
-    event.preventDefault();
-    event.stopPropagation();
-    if (result.kind === "moved") store.set(result.state);
-    else choose(entries[result.index]);
-  };
+  // While a menu is open it takes its keys before the window's own bindings, wherever the focus
+  // is: Escape closes the menu rather than the sequence.
+  // Installed again on every render, so it always reads the state just drawn.
+  useEffect(() => {
+    const open = state.open;
+    if (open === null) return;
+    const onKeyDown = (event: KeyboardEvent) => {
+      const entries = MENUS[open];
+      const result = menuKey(
+        state,
+        event.key,
+        entries.map((entry) => entryEnabled(entry, facts, commands)),
+      );
+      if (result.kind === "ignored") return;
+      event.preventDefault();
+      event.stopPropagation();
+      if (result.kind === "moved") store.set(result.state);
+      else choose(entries[result.index]);
+    };
+    window.addEventListener("keydown", onKeyDown, { capture: true });
+    return () => window.removeEventListener("keydown", onKeyDown, { capture: true });
+  });
 
   const rememberFocus = () => {
     if (state.open === null) focusBefore.current = document.activeElement;
@@ -168,7 +179,7 @@ export function MenuBar(props: { menus: MenuSurface; facts: MenuFacts; settings:
   return (
     <>
       {state.open !== null && <div className="menu-cover" onMouseDown={() => store.close()} />}
-      <nav className="menu-bar" aria-label={t("aria.mainMenu")} onKeyDown={onKeyDown}>
+      <nav className="menu-bar" aria-label={t("aria.mainMenu")}>
         <div role="menubar" aria-label={t("aria.mainMenu")} className="menu-bar-items">
           {MENU_NAMES.map((name) => (
             <div key={name} className="menu-root">
