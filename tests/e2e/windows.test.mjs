@@ -105,7 +105,7 @@ describe("windows opened from the main window", () => {
 
   test("switching the main window to French and dark turns the open windows' texts, not their titles", async () => {
     await createPowerSpectrumWindow(driver, "en", "light");
-    await waitForPage(driver, "power-spectrum", { text: "Veloran - Power Spectrum", lang: "en", dark: false });
+    await waitForPage(driver, "power-spectrum", { text: "POWER SPECTRUM", lang: "en", dark: false });
     await waitForMainFlag(driver, "powerSpectrumOpen", true);
 
     await inMain(
@@ -117,7 +117,7 @@ describe("windows opened from the main window", () => {
     );
     await waitForPage(driver, "main", { text: "Prêt pour l'analyse", lang: "fr", dark: true });
     await waitForPage(driver, "analysis-table", { text: "Tableau d'analyse", lang: "fr", dark: true });
-    await waitForPage(driver, "power-spectrum", { text: "Veloran - Densité spectrale", lang: "fr", dark: true });
+    await waitForPage(driver, "power-spectrum", { text: "DENSITÉ SPECTRALE", lang: "fr", dark: true });
     assert.equal(await windowTitle(driver, "analysis-table"), "Veloran - Analysis table");
     assert.equal(await windowTitle(driver, "power-spectrum"), "Veloran - Power Spectrum");
     // The Language menu stores at once; a theme only applied to the session is not stored.

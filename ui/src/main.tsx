@@ -8,9 +8,12 @@ import type { AudioNode } from "./document/document-commands";
 import { coreDocumentCommands } from "./document/document-commands";
 import { invokeCommand } from "./platform/invoke";
 import { getAppVersion, setWindowFocus, setWindowTitle } from "./platform/windows";
+import { createCursorStore } from "./interaction/cursors/cursor-store";
 import { installKeyHandler } from "./shell/frame/key-bindings";
 import { MainWindowFrame } from "./shell/frame/main-window-frame";
 import { mainWindowKeyRunner } from "./shell/frame/main-window-keys";
+import { PowerSpectrumLink } from "./shell/power-spectrum/power-spectrum-link";
+import { PowerSpectrumPageModel } from "./shell/power-spectrum/power-spectrum-page-model";
 import { RootView, type RootViewProps } from "./shell/root-view";
 import { mediaColorScheme } from "./shell/settings/color-scheme";
 import { readDyslexicMode, setDyslexicModeClass } from "./shell/settings/dyslexic-mode";
@@ -47,6 +50,7 @@ function start(container: HTMLElement): void {
   if (page.view === "main") {
     // The session's settings follow the frame's view window, and the frame needs the settings.
     const link: { frame?: MainWindowFrame } = {};
+    const powerSpectrum = new PowerSpectrumLink(storage, shellEventBus);
     const session = new MainWindowSession({
       storage,
       bus: shellEventBus,
@@ -65,6 +69,8 @@ function start(container: HTMLElement): void {
           },
         setFrequencyBand: (band) => link.frame?.setFrequencyBand(band),
       },
+      powerSpectrum: powerSpectrum.source,
+      otherWindowsHooks: powerSpectrum.hooks,
     });
     const frame = new MainWindowFrame({
       settings: session.settings,
@@ -79,6 +85,24 @@ function start(container: HTMLElement): void {
       },
     });
     link.frame = frame;
+    // The graphs' selection state; the overlays that draw it plug into this same store.
+    const cursors = createCursorStore({
+      context: () => ({
+        heterodyneListening: false,
+        powerSpectrumOpen: session.otherWindows.getSnapshot().powerSpectrumOpen,
+      }),
+      seek: () => undefined,
+      selectPowerSpectrumInterval: (time, channel) =>
+        powerSpectrum.selectPowerSpectrumInterval(time, channel),
+      tuneHeterodyne: () => undefined,
+      dispatchViewport: (actions) => actions.forEach((action) => frame.dispatchViewport(action)),
+    });
+    powerSpectrum.attach({
+      document: frame.document,
+      view: frame,
+      settings: session.settings,
+      cursors,
+    });
     void frame.loadAppIcon();
     installKeyHandler(
       window,
@@ -96,14 +120,15 @@ function start(container: HTMLElement): void {
         currentTime: () => 0,
       }),
     );
-    exposeForAutomation({ session, frame, measureSpectrogramFloor });
+    exposeForAutomation({ session, frame, cursors, measureSpectrogramFloor });
     props = { view: "main", appearance, frame, settings: session.settings };
   } else if (page.view === "analysisTable") {
     const closeResponder = new AnalysisTableCloseResponder(shellEventBus, nativeWindowShell);
     exposeForAutomation({ closeResponder });
     props = { view: "analysisTable", appearance, bus: shellEventBus, closeResponder };
   } else {
-    props = { view: "powerSpectrum", appearance, bus: shellEventBus };
+    const model = new PowerSpectrumPageModel(shellEventBus, storage, page.fftSize);
+    props = { view: "powerSpectrum", appearance, bus: shellEventBus, model };
   }
 
   createRoot(container).render(
