@@ -6,10 +6,7 @@ import { execFileSync } from "node:child_process";
 import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { performance } from "node:perf_hooks";
-import {
-  NUMPY_ESTIMATOR,
-  PYTHON,
-} from "../../ui/src/analysis/power-spectrum/numpy-power-spectrum";
+import { NUMPY_ESTIMATOR, PYTHON } from "../../ui/src/analysis/power-spectrum/numpy-power-spectrum";
 import { answerPowerSpectrumRequest } from "../../ui/src/workers/power-spectrum-protocol";
 
 const SAMPLE_RATE = 384_000;
@@ -20,17 +17,14 @@ const RUNS = 9;
 
 function argument(name: string): string {
   const index = process.argv.indexOf(name);
-  if (index < 0 || index + 1 >= process.argv.length)
-    throw new Error(`missing ${name}`);
+  if (index < 0 || index + 1 >= process.argv.length) throw new Error(`missing ${name}`);
   return process.argv[index + 1];
 }
 
 function median(values: number[]): number {
   const sorted = [...values].sort((a, b) => a - b);
   const middle = sorted.length >> 1;
-  return sorted.length % 2 === 1
-    ? sorted[middle]
-    : (sorted[middle - 1] + sorted[middle]) / 2;
+  return sorted.length % 2 === 1 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 }
 
 /** A bat-like sweep over noise, from a fixed seed. */
@@ -41,8 +35,7 @@ function testSignal(): Float32Array<ArrayBuffer> {
     seed = (seed * 1103515245 + 12345) % 2147483648;
     const t = i / SAMPLE_RATE;
     samples[i] =
-      0.4 * Math.sin(2 * Math.PI * (80000 * t - 20000 * t * t)) +
-      0.01 * (seed / 2147483648 - 0.5);
+      0.4 * Math.sin(2 * Math.PI * (80000 * t - 20000 * t * t)) + 0.01 * (seed / 2147483648 - 0.5);
   }
   return samples;
 }
@@ -69,13 +62,7 @@ function main(): void {
 
   const numpyRuns = execFileSync(
     PYTHON,
-    [
-      "-c",
-      `${NUMPY_ESTIMATOR}\n${NUMPY_TIMING}`,
-      samplesPath,
-      levelsPath,
-      String(RUNS),
-    ],
+    ["-c", `${NUMPY_ESTIMATOR}\n${NUMPY_TIMING}`, samplesPath, levelsPath, String(RUNS)],
     { encoding: "utf8" },
   )
     .trim()
@@ -107,10 +94,7 @@ function main(): void {
   }
 
   let worst = 0;
-  values.forEach(
-    (point, k) =>
-      (worst = Math.max(worst, Math.abs(point.decibels - reference[k]))),
-  );
+  values.forEach((point, k) => (worst = Math.max(worst, Math.abs(point.decibels - reference[k]))));
   const frames = Math.floor((SAMPLE_COUNT - FFT_SIZE) / (FFT_SIZE / 4)) + 1;
   const oursMs = median(ours);
   const numpyMs = median(numpyRuns);
@@ -120,14 +104,9 @@ function main(): void {
   );
   console.log(`  worker answer   ${oursMs.toFixed(1).padStart(8)} ms`);
   console.log(`  NumPy (anchor)  ${numpyMs.toFixed(1).padStart(8)} ms`);
-  console.log(
-    `  ratio worker ÷ NumPy: ${(oursMs / numpyMs).toFixed(2)} (goal ≤ 1.5)`,
-  );
-  console.log(
-    `  largest level difference from NumPy: ${worst.toExponential(2)} dB`,
-  );
-  if (!(worst < 1e-6))
-    throw new Error("The worker's curve differs from NumPy's.");
+  console.log(`  ratio worker ÷ NumPy: ${(oursMs / numpyMs).toFixed(2)} (goal ≤ 1.5)`);
+  console.log(`  largest level difference from NumPy: ${worst.toExponential(2)} dB`);
+  if (!(worst < 1e-6)) throw new Error("The worker's curve differs from NumPy's.");
 }
 
 main();

@@ -36,7 +36,10 @@ with open(sys.argv[1], 'wb') as f:
 
 // NumPy's estimator over samples [start, start + count) of the file, at `rate` Hz.
 function numpySpectrum(file, start, count, fftSize, rate) {
-  const estimator = readFileSync(new URL("../../ui/src/analysis/power-spectrum/numpy-power-spectrum.ts", import.meta.url), "utf8");
+  const estimator = readFileSync(
+    new URL("../../ui/src/analysis/power-spectrum/numpy-power-spectrum.ts", import.meta.url),
+    "utf8",
+  );
   const source = estimator.match(/String\.raw`([\s\S]*?)`;/)[1];
   const answer = execFileSync("/usr/bin/python3", [
     "-c",
@@ -69,10 +72,20 @@ async function pressCtrlShift(driver, key) {
   const CONTROL = "\uE009";
   const SHIFT = "\uE008";
   await driver.request("POST", "/actions", {
-    actions: [{ type: "key", id: "keyboard", actions: [
-      { type: "keyDown", value: CONTROL }, { type: "keyDown", value: SHIFT }, { type: "keyDown", value: key },
-      { type: "keyUp", value: key }, { type: "keyUp", value: SHIFT }, { type: "keyUp", value: CONTROL },
-    ] }],
+    actions: [
+      {
+        type: "key",
+        id: "keyboard",
+        actions: [
+          { type: "keyDown", value: CONTROL },
+          { type: "keyDown", value: SHIFT },
+          { type: "keyDown", value: key },
+          { type: "keyUp", value: key },
+          { type: "keyUp", value: SHIFT },
+          { type: "keyUp", value: CONTROL },
+        ],
+      },
+    ],
   });
 }
 
@@ -81,7 +94,11 @@ function storedResult(driver) {
 }
 
 async function waitForStored(driver, accept, what) {
-  return driver.waitUntil(() => storedResult(driver), (result) => result !== null && accept(result), { what });
+  return driver.waitUntil(
+    () => storedResult(driver),
+    (result) => result !== null && accept(result),
+    { what },
+  );
 }
 
 // The power spectrum page's readouts, as a screen reader finds them.
@@ -106,9 +123,18 @@ describe("power spectrum", () => {
 
   test("follows a selection, reads the stronger tone's peak, lengthens its own selection and reopens at once", async () => {
     const file = twoTones("two-tones.wav", 21000, 33000);
-    await inMain(driver, "await frame.document.openFile({ name: 'two-tones.wav', path: args[0], kind: 'file', children: [] });", file);
+    await inMain(
+      driver,
+      "await frame.document.openFile({ name: 'two-tones.wav', path: args[0], kind: 'file', children: [] });",
+      file,
+    );
     await driver.waitFor(
-      () => inMain(driver, "const s = frame.document.store.getSnapshot(); return s.channels.length > 0 && s.channels[0].length === args[0];", RATE),
+      () =>
+        inMain(
+          driver,
+          "const s = frame.document.store.getSnapshot(); return s.channels.length > 0 && s.channels[0].length === args[0];",
+          RATE,
+        ),
       { what: "the recording in memory" },
     );
     const factor = await inMain(
@@ -117,23 +143,40 @@ describe("power spectrum", () => {
        return applied.soundFormatSampleRate / frame.document.store.getSnapshot().sampleRate * applied.timeExpansionFactor;`,
     );
 
-    await inMain(driver, "cursors.dispatchSelection({ type: 'set-range', selection: { start: 0.2, end: 0.3, channel: null } });");
+    await inMain(
+      driver,
+      "cursors.dispatchSelection({ type: 'set-range', selection: { start: 0.2, end: 0.3, channel: null } });",
+    );
     await driver.switchToLabel("main");
     await pressCtrlShift(driver, "P");
-    const result = await waitForStored(driver, (stored) => stored.values.length === 256, "the first result");
+    const result = await waitForStored(
+      driver,
+      (stored) => stored.values.length === 256,
+      "the first result",
+    );
 
     const start = Math.floor(0.2 * RATE);
     const expected = numpySpectrum(file, start, Math.ceil(0.3 * RATE) - start, 512, RATE * factor);
     assert.equal(result.settings.fftSize, 512);
     result.values.forEach((point, k) => {
       assert.ok(Math.abs(point.frequency - expected[k].frequency) < 1e-6, `frequency of bin ${k}`);
-      assert.ok(Math.abs(point.decibels - expected[k].decibels) < 1e-6, `bin ${k}: ${point.decibels} against ${expected[k].decibels}`);
+      assert.ok(
+        Math.abs(point.decibels - expected[k].decibels) < 1e-6,
+        `bin ${k}: ${point.decibels} against ${expected[k].decibels}`,
+      );
     });
 
     const bin = (RATE * factor) / 512;
-    const readouts = await driver.waitUntil(() => pageReadouts(driver), (state) => /kHz/.test(state.peak ?? ""), { what: "the peak readout" });
+    const readouts = await driver.waitUntil(
+      () => pageReadouts(driver),
+      (state) => /kHz/.test(state.peak ?? ""),
+      { what: "the peak readout" },
+    );
     const peakKhz = Number(readouts.peak.match(/([\d.]+) kHz/)[1]);
-    assert.ok(Math.abs(peakKhz * 1000 - 21000 * factor) <= bin, `peak ${readouts.peak}, expected ${21000 * factor} Hz ± ${bin}`);
+    assert.ok(
+      Math.abs(peakKhz * 1000 - 21000 * factor) <= bin,
+      `peak ${readouts.peak}, expected ${21000 * factor} Hz ± ${bin}`,
+    );
     assert.equal(readouts.footer.startsWith(result.interval), true);
 
     // A marker without a selection: opening again makes a selection of one FFT length there.
@@ -145,22 +188,52 @@ describe("power spectrum", () => {
     );
     await pressCtrlShift(driver, "P");
     const selectionLength = () =>
-      inMain(driver, "const s = cursors.getSnapshot().temporalSelection; return s === null ? null : Math.round((s.end - s.start) * args[0]);", RATE);
-    await driver.waitUntil(selectionLength, (length) => length === 512, { what: "a 512-sample selection at the marker" });
+      inMain(
+        driver,
+        "const s = cursors.getSnapshot().temporalSelection; return s === null ? null : Math.round((s.end - s.start) * args[0]);",
+        RATE,
+      );
+    await driver.waitUntil(selectionLength, (length) => length === 512, {
+      what: "a 512-sample selection at the marker",
+    });
 
     await driver.switchToLabel("power-spectrum");
-    const option = await driver.request("POST", "/element", { using: "xpath", value: "//select[@aria-label='FFT size']/option[.='2048']" });
+    const option = await driver.request("POST", "/element", {
+      using: "xpath",
+      value: "//select[@aria-label='FFT size']/option[.='2048']",
+    });
     await driver.request("POST", `/element/${option[WEB_ELEMENT]}/click`, {});
-    await driver.waitUntil(selectionLength, (length) => length === 2048, { what: "the selection lengthened to 2048 samples" });
-    await waitForStored(driver, (stored) => stored.settings.fftSize === 2048 && stored.values.length === 1024, "the 2048-point result");
-    assert.equal(await inMain(driver, "return session.settings.getSnapshot().applied.powerSettings.fftSize;"), 512);
+    await driver.waitUntil(selectionLength, (length) => length === 2048, {
+      what: "the selection lengthened to 2048 samples",
+    });
+    await waitForStored(
+      driver,
+      (stored) => stored.settings.fftSize === 2048 && stored.values.length === 1024,
+      "the 2048-point result",
+    );
+    assert.equal(
+      await inMain(driver, "return session.settings.getSnapshot().applied.powerSettings.fftSize;"),
+      512,
+    );
 
     // Closed and reopened: the settings' size again, and the stored curve shown before any update.
     await inMain(driver, "await session.windows.togglePowerSpectrum();");
-    await waitForStored(driver, (stored) => stored.settings.fftSize === 512, "the stored result back on the settings' size");
-    await driver.waitFor(async () => (await inMain(driver, "return await window.__veloran.shell('listWindows');")).length === 1, { what: "the window to close" });
+    await waitForStored(
+      driver,
+      (stored) => stored.settings.fftSize === 512,
+      "the stored result back on the settings' size",
+    );
+    await driver.waitFor(
+      async () =>
+        (await inMain(driver, "return await window.__veloran.shell('listWindows');")).length === 1,
+      { what: "the window to close" },
+    );
     await inMain(driver, "await session.windows.openPowerSpectrum();");
-    const reopened = await driver.waitUntil(() => pageReadouts(driver), (state) => state.fft !== null, { what: "the reopened page" });
+    const reopened = await driver.waitUntil(
+      () => pageReadouts(driver),
+      (state) => state.fft !== null,
+      { what: "the reopened page" },
+    );
     assert.equal(reopened.fft, "512");
   });
 });

@@ -3,7 +3,7 @@
 // the views only render them and tie the window-state announcements to their own lifetime.
 
 import { useEffect, useSyncExternalStore, type ReactNode } from "react";
-import { LocalizationProvider, useLocalization } from "../i18n/localization-context";
+import { LocalizationProvider } from "../i18n/localization-context";
 import { onCloseRequested } from "../platform/windows";
 import type { TableController } from "../table/table-controller";
 import { TableWindowView } from "../table/table-window-view";
