@@ -9,10 +9,10 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { inPage, launch } from "./app.mjs";
+import { WEB_ELEMENT } from "./webdriver.mjs";
 
 const folder = mkdtempSync(path.join(tmpdir(), "veloran-power-"));
 const RATE = 96000;
-const WEB_ELEMENT = "element-6066-11e4-a52e-4f735466cecc";
 
 // 32-bit float mono: a strong tone and a weaker one, with a little fixed-seed noise.
 function twoTones(name, strong, weak) {
@@ -217,16 +217,23 @@ describe("power spectrum", () => {
     );
 
     // Closed and reopened: the settings' size again, and the stored curve shown before any update.
+    // Until the closing window has gone, the driver stays on the main window (switching to a
+    // window being destroyed ends the session).
     await inMain(driver, "await session.windows.togglePowerSpectrum();");
+    const inCurrent = async (body) => (await inPage(driver, body)).value;
+    await driver.waitFor(
+      async () => (await inCurrent("return await veloran.shell('listWindows');")).length === 1,
+      {
+        what: "the window to close",
+      },
+    );
+    await driver.waitFor(async () => (await driver.windowHandles()).length === 1, {
+      what: "one window handle",
+    });
     await waitForStored(
       driver,
       (stored) => stored.settings.fftSize === 512,
       "the stored result back on the settings' size",
-    );
-    await driver.waitFor(
-      async () =>
-        (await inMain(driver, "return await window.__veloran.shell('listWindows');")).length === 1,
-      { what: "the window to close" },
     );
     await inMain(driver, "await session.windows.openPowerSpectrum();");
     const reopened = await driver.waitUntil(
