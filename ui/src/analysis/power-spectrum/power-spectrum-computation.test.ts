@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { DEFAULT_POWER_SPECTRUM_SETTINGS } from "../../shell/settings/settings-types";
+import { DEFAULT_POWER_SPECTRUM_SETTINGS } from "../../settings/settings-types";
 import { PowerSpectrumComputation, type PowerSpectrumInputs } from "./power-spectrum-computation";
 import type { SpectrumInterval } from "./power-spectrum-interval";
 import type { PowerSpectrumJob } from "./power-spectrum-worker-client";

@@ -3,7 +3,7 @@
 // counter (stale results are dropped) and running count (the loading flag). Storage and events
 // are the publisher's job; the curve itself is the worker's.
 
-import { isFftSize, type PowerSpectrumSettings } from "../../shell/settings/settings-types";
+import { isFftSize, type PowerSpectrumSettings } from "../../settings/settings-types";
 import {
   automaticSelection,
   readSpanSamples,

@@ -3,8 +3,8 @@
 // and for every bin the mean of the strongest half of its frames' levels. No smoothing, no
 // window-gain or one-sided correction. Where the samples come from is the caller's business.
 
-import { RealFft } from "../spectral/fft";
-import { makeWindow } from "../spectral/window";
+import { RealFft } from "../../spectral/fft";
+import { makeWindow } from "../../spectral/window";
 import type { PowerSpectrumPoint } from "./power-spectrum-types";
 
 export const POWER_SPECTRUM_OVERLAP = 0.75;

@@ -2,8 +2,8 @@
 // the power spectrum window and keeps in storage, and the worker's request and response. Only
 // shapes and the check a receiver applies to an untrusted result live here.
 
-import type { PowerSpectrumSettings } from "../../shell/settings/settings-types";
-import type { WindowKind } from "../spectral/window";
+import type { PowerSpectrumSettings } from "../../settings/settings-types";
+import type { WindowKind } from "../../spectral/window";
 
 export interface PowerSpectrumPoint {
   /** Hertz on the displayed (interpreted) scale. */

@@ -11,7 +11,11 @@ import {
   powerSpectrumWorkerPort,
   type PowerSpectrumWorkerPort,
 } from "../../analysis/power-spectrum/power-spectrum-worker-client";
-import { STORAGE_KEYS, type KeyValueStorage } from "../settings/settings-storage";
+import {
+  STORAGE_KEYS,
+  writeStoredText,
+  type KeyValueStorage,
+} from "../../storage/key-value-storage";
 import type { OtherWindowsHooks } from "../windows/other-windows-state";
 import { WINDOW_EVENTS } from "../windows/window-events";
 import type { PowerSpectrumSource } from "../windows/window-operations";
@@ -23,11 +27,7 @@ import {
 } from "./main-window-power-spectrum";
 
 function store(storage: KeyValueStorage, key: string, value: unknown): void {
-  try {
-    storage.setItem(key, JSON.stringify(value));
-  } catch (error) {
-    console.warn("Unable to write to local storage.", key, error);
-  }
+  writeStoredText(storage, key, JSON.stringify(value));
 }
 
 export function powerSpectrumPublisher(

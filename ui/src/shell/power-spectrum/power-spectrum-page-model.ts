@@ -8,12 +8,12 @@ import {
 } from "../../analysis/power-spectrum/power-spectrum-types";
 import type { CursorReading } from "../../analysis/power-spectrum/spectrum-plot";
 import {
-  readPowerSpectrumLoading,
   readStoredText,
   STORAGE_KEYS,
   type KeyValueStorage,
-} from "../settings/settings-storage";
-import { isFftSize } from "../settings/settings-types";
+} from "../../storage/key-value-storage";
+import { readPowerSpectrumLoading } from "../settings/settings-storage";
+import { isFftSize } from "../../settings/settings-types";
 import { WINDOW_EVENTS } from "../windows/window-events";
 import type { EventBus, Unlisten } from "../windows/window-shell";
 

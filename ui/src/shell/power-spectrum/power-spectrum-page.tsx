@@ -29,7 +29,7 @@ import type { TranslationKey } from "../../i18n/en";
 import { formatFrequency } from "../../i18n/formatters";
 import { useLocalization } from "../../i18n/localization-context";
 import { invokeCommand, isDialogCancelled } from "../../platform/invoke";
-import { FFT_SIZES } from "../settings/settings-types";
+import { FFT_SIZES } from "../../settings/settings-types";
 import type { PageAppearance } from "../windows/page-appearance";
 import type { PowerSpectrumPageModel } from "./power-spectrum-page-model";
 import "./power-spectrum-page.css";
