@@ -19,6 +19,7 @@ export interface MediaElementLike {
   src: string;
   currentTime: number;
   playbackRate: number;
+  defaultPlaybackRate: number;
   preservesPitch: boolean;
   readonly paused: boolean;
   readonly ended: boolean;

@@ -4,6 +4,8 @@
 
 import type { AudioDocumentState } from "../../document/audio-document-store";
 import { loadedFrameCount } from "../../document/audio-document-store";
+import { readTimelineRange } from "../../document/edit-timeline";
+import type { FileSampleReader } from "../../document/sample-block";
 
 export interface SourceBlock {
   /** One array per channel, `sampleCount` frames each. */
@@ -26,7 +28,8 @@ export interface PlaybackSourceInputs {
   readonly document: AudioDocumentState;
   readonly applyTimeExpansionToPlayback: boolean;
   readonly timeExpansionFactor: number;
-  readonly readRange: (startSample: number, sampleCount: number) => Promise<SourceBlock>;
+  /** Reads the file-backed stretches of the document's edit timeline. */
+  readonly fileReader: FileSampleReader;
 }
 
 /**
@@ -38,7 +41,8 @@ export function buildPlaybackSource(inputs: PlaybackSourceInputs): PlaybackSourc
   const channelCount = document.wavMetadata?.channels ?? document.channels.length;
   const totalSamples =
     document.wavMetadata?.sampleCount ?? Math.round(document.duration * document.sampleRate);
-  const { sampleRate, duration } = document;
+  const { sampleRate, duration, timeline } = document;
+  if (!timeline) return null;
   if (!(totalSamples > 0 && channelCount > 0 && sampleRate > 0 && duration > 0)) return null;
   const slowing =
     inputs.applyTimeExpansionToPlayback &&
@@ -46,7 +50,13 @@ export function buildPlaybackSource(inputs: PlaybackSourceInputs): PlaybackSourc
     inputs.timeExpansionFactor > 1;
   const partlyLoaded = loadedFrameCount(document) < totalSamples;
   if (!slowing && !partlyLoaded) return null;
-  return { channelCount, totalSamples, duration, sampleRate, readSampleRange: inputs.readRange };
+  return {
+    channelCount,
+    totalSamples,
+    duration,
+    sampleRate,
+    readSampleRange: (start, count) => readTimelineRange(timeline, start, count, inputs.fileReader),
+  };
 }
 
 /** The rate the players run at: the user's rate, slowed by the factor when that option is on. */

@@ -47,6 +47,7 @@ export class FakeMediaElement implements MediaElementLike {
   src = "";
   currentTime = 0;
   playbackRate = 1;
+  defaultPlaybackRate = 1;
   preservesPitch = true;
   paused = true;
   ended = false;
