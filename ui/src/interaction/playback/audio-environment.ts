@@ -32,7 +32,7 @@ export interface AudioEnvironment {
   openOutput(channelCount: number, blockFrames: number, render: RenderBlock): AudioOutput;
   defer(task: () => void): void;
   createMediaElement(): MediaElementLike;
-  createObjectUrl(bytes: Uint8Array, mimeType: string): string;
+  createObjectUrl(bytes: Uint8Array<ArrayBuffer>, mimeType: string): string;
   revokeObjectUrl(url: string): void;
 }
 

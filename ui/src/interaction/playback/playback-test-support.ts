@@ -76,7 +76,7 @@ export class FakeMediaElement implements MediaElementLike {
 export class FakeAudioEnvironment implements AudioEnvironment {
   readonly outputs: FakeAudioOutput[] = [];
   readonly elements: FakeMediaElement[] = [];
-  readonly urls = new Map<string, Uint8Array>();
+  readonly urls = new Map<string, Uint8Array<ArrayBuffer>>();
   readonly revoked: string[] = [];
   private deferred: (() => void)[] = [];
 
@@ -110,7 +110,7 @@ export class FakeAudioEnvironment implements AudioEnvironment {
     return element;
   }
 
-  createObjectUrl(bytes: Uint8Array): string {
+  createObjectUrl(bytes: Uint8Array<ArrayBuffer>): string {
     const url = `blob:test/${this.urls.size}`;
     this.urls.set(url, bytes);
     return url;
