@@ -100,13 +100,22 @@ describe("PlaybackController", () => {
     expect(environment.lastOutput.pull(1)[0][0]).toBe(5001);
   });
 
+  it("renders other rates than 1 itself, continuing from the current time", async () => {
+    const { environment, controller } = setUp(documentOf([mono()]));
+    controller.seek(2);
+    controller.setPlaybackRate(0.5);
+    controller.togglePlayback();
+    await settle();
+    expect(environment.elements).toHaveLength(0);
+    expect(Array.from(environment.lastOutput.pull(3)[0])).toEqual([2001, 2001.5, 2002]);
+  });
+
   it("builds the media element lazily, without pitch keeping, and rebuilds after new audio", () => {
     const { environment, controller } = setUp(documentOf([mono()]));
     expect(environment.elements).toHaveLength(0);
-    controller.setPlaybackRate(0.5);
     controller.togglePlayback();
     const [element] = environment.elements;
-    expect(element).toMatchObject({ preservesPitch: false, playbackRate: 0.5, paused: false });
+    expect(element).toMatchObject({ preservesPitch: false, playbackRate: 1, paused: false });
     expect(environment.urls.get(element.src)?.length).toBe(44 + 10000 * 2);
     controller.installAudioPlayback([mono()], RATE);
     expect(environment.revoked).toEqual([element.src]);

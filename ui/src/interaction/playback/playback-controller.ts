@@ -60,6 +60,7 @@ interface SourceKey {
   readonly metadata: unknown;
   readonly slowing: boolean;
   readonly partlyLoaded: boolean;
+  readonly rateIsOne: boolean;
 }
 
 interface MonoKey {
@@ -253,11 +254,15 @@ export class PlaybackController {
         document,
         applyTimeExpansionToPlayback: this.host.applyTimeExpansionToPlayback(),
         timeExpansionFactor: this.host.timeExpansionFactor(),
+        effectiveRate: this.effectiveRate(),
         fileReader: this.host.fileReader,
       });
       this.stream.configure(this.source);
       this.streamSamples = null;
-      if (this.source) this.media.release();
+      if (this.source) {
+        this.media.release();
+        this.stream.seek(this.state.currentTime);
+      }
       if (this.state.isPlaying && !this.heterodyneRunning()) this.update({ isPlaying: false });
     }
     const rate = this.effectiveRate();
@@ -291,6 +296,7 @@ export class PlaybackController {
       metadata: document.wavMetadata,
       slowing: this.host.applyTimeExpansionToPlayback() && Number.isFinite(factor) && factor > 1,
       partlyLoaded: loadedFrameCount(document) < total,
+      rateIsOne: this.effectiveRate() === 1,
     };
   }
 
@@ -420,6 +426,7 @@ function sameKey(a: SourceKey, b: SourceKey | null): boolean {
     a.timeline === b.timeline &&
     a.metadata === b.metadata &&
     a.slowing === b.slowing &&
-    a.partlyLoaded === b.partlyLoaded
+    a.partlyLoaded === b.partlyLoaded &&
+    a.rateIsOne === b.rateIsOne
   );
 }

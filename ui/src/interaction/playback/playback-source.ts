@@ -28,13 +28,17 @@ export interface PlaybackSourceInputs {
   readonly document: AudioDocumentState;
   readonly applyTimeExpansionToPlayback: boolean;
   readonly timeExpansionFactor: number;
+  /** The effective rate R the document is played at. */
+  readonly effectiveRate: number;
   /** Reads the file-backed stretches of the document's edit timeline. */
   readonly fileReader: FileSampleReader;
 }
 
 /**
- * The source exists only when the document needs streaming: time-expansion slowing is active,
- * or fewer frames are loaded than the file holds. Otherwise the media player plays it.
+ * The source exists only when the document needs its own rendering: time-expansion slowing is
+ * active, the effective rate is not 1, or fewer frames are loaded than the file holds.
+ * Otherwise the media player plays it. The web view's media element falls silent at slowed
+ * rates once it stops keeping the pitch, so any other rate than 1 is rendered here.
  */
 export function buildPlaybackSource(inputs: PlaybackSourceInputs): PlaybackSource | null {
   const { document } = inputs;
@@ -49,7 +53,7 @@ export function buildPlaybackSource(inputs: PlaybackSourceInputs): PlaybackSourc
     Number.isFinite(inputs.timeExpansionFactor) &&
     inputs.timeExpansionFactor > 1;
   const partlyLoaded = loadedFrameCount(document) < totalSamples;
-  if (!slowing && !partlyLoaded) return null;
+  if (!slowing && !partlyLoaded && inputs.effectiveRate === 1) return null;
   return {
     channelCount,
     totalSamples,
