@@ -17,7 +17,9 @@ const folder = mkdtempSync(path.join(tmpdir(), "veloran-playback-bench-"));
 // a hole in the file system (silence), so making 2 GiB costs no writing.
 function makeFile(name, dataBytes) {
   const file = path.join(folder, name);
-  execFileSync("/usr/bin/python3", ["-c", `
+  execFileSync("/usr/bin/python3", [
+    "-c",
+    `
 import struct, sys
 import numpy as np
 path, data_bytes = sys.argv[1], int(sys.argv[2])
@@ -29,24 +31,41 @@ with open(path, "wb") as out:
     out.write(b"data" + struct.pack("<I", data_bytes))
     out.write(tone.tobytes())
     out.truncate(44 + data_bytes)
-`, file, String(dataBytes)]);
+`,
+    file,
+    String(dataBytes),
+  ]);
   return file;
 }
 
 async function run(session, body, ...args) {
-  const answer = await inPage(session, `const { frame, playback } = window.__veloranAutomation; ${body}`, ...args);
+  const answer = await inPage(
+    session,
+    `const { frame, playback } = window.__veloranAutomation; ${body}`,
+    ...args,
+  );
   if (answer.error) throw new Error(answer.error);
   return answer.value;
 }
 
 function firstLoud(samples, from) {
-  for (let index = from; index < samples.length; index++) if (Math.abs(samples[index]) > 0.01) return index;
+  for (let index = from; index < samples.length; index++)
+    if (Math.abs(samples[index]) > 0.01) return index;
   return -1;
 }
 
 async function pressSpace(session) {
   await session.request("POST", "/actions", {
-    actions: [{ type: "key", id: "keyboard", actions: [{ type: "keyDown", value: " " }, { type: "keyUp", value: " " }] }],
+    actions: [
+      {
+        type: "key",
+        id: "keyboard",
+        actions: [
+          { type: "keyDown", value: " " },
+          { type: "keyUp", value: " " },
+        ],
+      },
+    ],
   });
 }
 
@@ -68,26 +87,47 @@ const app = await launch({ env: { PULSE_SERVER: sound.address } });
 try {
   const { session } = app;
   const oscillator = () =>
-    run(session, `window.__oscillator = new AudioContext();
+    run(
+      session,
+      `window.__oscillator = new AudioContext();
       const node = window.__oscillator.createOscillator(); node.frequency.value = 3000;
-      node.connect(window.__oscillator.destination); node.start();`);
+      node.connect(window.__oscillator.destination); node.start();`,
+    );
   const closeOscillator = () => run(session, "await window.__oscillator.close();");
   const cases = [
     ["10 s in memory (media player)", makeFile("ten-seconds.wav", 384000 * 2 * 10)],
     ["2 GiB streamed (stream player)", makeFile("two-gib.wav", 2 * 1024 ** 3 - 1024)],
   ];
   const anchor = [];
-  for (let round = 0; round < ROUNDS; round++) anchor.push(await timeOnce(sound, oscillator, closeOscillator));
-  console.log(`anchor, oscillator start to sound: median ${median(anchor).toFixed(1)} ms over ${ROUNDS}`);
+  for (let round = 0; round < ROUNDS; round++)
+    anchor.push(await timeOnce(sound, oscillator, closeOscillator));
+  console.log(
+    `anchor, oscillator start to sound: median ${median(anchor).toFixed(1)} ms over ${ROUNDS}`,
+  );
   for (const [label, file] of cases) {
-    await run(session, "await frame.document.openFile({ name: 'bench.wav', path: args[0], kind: 'file', children: [] });", file);
-    await session.waitFor(() => run(session, "return !frame.getSnapshot().loading && playback.canPlay();"), { timeoutMs: 60000, what: "the file" });
+    await run(
+      session,
+      "await frame.document.openFile({ name: 'bench.wav', path: args[0], kind: 'file', children: [] });",
+      file,
+    );
+    await session.waitFor(
+      () => run(session, "return !frame.getSnapshot().loading && playback.canPlay();"),
+      { timeoutMs: 60000, what: "the file" },
+    );
     const times = [];
     for (let round = 0; round < ROUNDS; round++) {
-      times.push(await timeOnce(sound, () => pressSpace(session), () => run(session, "playback.stopPlayback();")));
+      times.push(
+        await timeOnce(
+          sound,
+          () => pressSpace(session),
+          () => run(session, "playback.stopPlayback();"),
+        ),
+      );
     }
     const value = median(times);
-    console.log(`${label}: Space to sound median ${value.toFixed(1)} ms; ratio to anchor ${(value / median(anchor)).toFixed(2)}`);
+    console.log(
+      `${label}: Space to sound median ${value.toFixed(1)} ms; ratio to anchor ${(value / median(anchor)).toFixed(2)}`,
+    );
   }
 } finally {
   await app.quit();

@@ -2,7 +2,15 @@
 // monitor, so tests measure the sound the application really played. Nothing of the machine's
 // own sound setup is touched: the daemon's home, runtime and configuration folders are private.
 import { execFileSync, spawn } from "node:child_process";
-import { closeSync, mkdirSync, mkdtempSync, openSync, readFileSync, rmSync, statSync } from "node:fs";
+import {
+  closeSync,
+  mkdirSync,
+  mkdtempSync,
+  openSync,
+  readFileSync,
+  rmSync,
+  statSync,
+} from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
@@ -31,7 +39,11 @@ export class SoundServer {
     const daemon = spawn(
       "pulseaudio",
       [
-        "--daemonize=no", "--system=no", "-n", "--exit-idle-time=-1", "--realtime=no",
+        "--daemonize=no",
+        "--system=no",
+        "-n",
+        "--exit-idle-time=-1",
+        "--realtime=no",
         "--use-pid-file=no",
         `--load=module-null-sink sink_name=capture rate=${CAPTURE_RATE} channels=2 norewinds=1`,
         `--load=module-native-protocol-unix socket=${socket} auth-anonymous=1`,
@@ -71,8 +83,14 @@ export class SoundServer {
     const fd = openSync(file, "w");
     const child = spawn(
       "parec",
-      ["-d", "capture.monitor", "--format=float32le", `--rate=${CAPTURE_RATE}`, "--channels=1",
-        "--latency-msec=20"],
+      [
+        "-d",
+        "capture.monitor",
+        "--format=float32le",
+        `--rate=${CAPTURE_RATE}`,
+        "--channels=1",
+        "--latency-msec=20",
+      ],
       { env: this.env, stdio: ["ignore", fd, "ignore"] },
     );
     closeSync(fd);
