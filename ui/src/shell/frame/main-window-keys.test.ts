@@ -42,6 +42,7 @@ function harness(channelLengths: number[]) {
         action();
       },
       openFileDialog: () => log.push("open dialog"),
+      cursors: { selectMode: (mode: string) => log.push(`mode ${mode}`) },
     },
     channels: {
       current: () => switches,
@@ -83,6 +84,8 @@ describe("mainWindowKeyRunner", () => {
     ["power-spectrum", ["power spectrum"]],
     ["toggle-playback", ["toggle playback"]],
     ["stop-playback", ["stop playback"]],
+    ["select-mode-navigate", ["mode navigate"]],
+    ["select-mode-measure", ["mode measure"]],
   ] as [KeyCommand, string[]][])("%s", (command, expected) => {
     const { run, log } = harness([10, 10]);
     expect(run(command)).toBe(true);

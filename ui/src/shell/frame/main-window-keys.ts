@@ -1,6 +1,6 @@
-// What the main window's keys do today: the file, view and graph commands of the frame, the
-// document and the window set. Commands of parts the window does not have yet (editing,
-// selection, printing, closing the sequence) leave their keys to the web view.
+// What the main window's keys do: the file, view, graph, cursor-mode and playback commands of
+// the frame, the document and the window set. A command this window does not offer leaves its
+// key to the web view.
 import {
   showBothChannels,
   showBothGraphs,
@@ -18,7 +18,12 @@ import type { MainWindowFrame } from "./main-window-frame";
 export interface MainWindowKeyTargets {
   readonly frame: Pick<
     MainWindowFrame,
-    "document" | "dispatchViewport" | "setGraphs" | "requestUnsavedAction" | "openFileDialog"
+    | "document"
+    | "cursors"
+    | "dispatchViewport"
+    | "setGraphs"
+    | "requestUnsavedAction"
+    | "openFileDialog"
   >;
   readonly channels: {
     current(): ChannelSwitches;
@@ -61,6 +66,12 @@ export function mainWindowKeyRunner(targets: MainWindowKeyTargets): KeyCommandRu
         return true;
       case "previous-file":
         frame.requestUnsavedAction(() => frame.document.openPreviousFile());
+        return true;
+      case "select-mode-navigate":
+        frame.cursors.selectMode("navigate");
+        return true;
+      case "select-mode-measure":
+        frame.cursors.selectMode("measure");
         return true;
       case "show-left-only":
         setChannels(showLeftOnly);
