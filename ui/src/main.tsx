@@ -110,8 +110,7 @@ function start(container: HTMLElement): void {
         current: () => session.settings.getSnapshot().applied,
       },
       fileReader: documentCommands.readWavSampleRange.bind(documentCommands),
-      // The cursor overlays hand their selection over once they are mounted in this window.
-      selection: () => null,
+      selection: () => frame.cursors.getSnapshot().temporalSelection,
     });
     link.playback = playback;
     void frame.loadAppIcon();
