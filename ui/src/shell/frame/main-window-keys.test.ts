@@ -60,6 +60,11 @@ function harness(channelLengths: number[]) {
         return Promise.resolve();
       },
     },
+    playback: {
+      canPlay: () => channelLengths.some((length) => length > 0),
+      togglePlayback: () => log.push("toggle playback"),
+      stopPlayback: () => log.push("stop playback"),
+    },
     currentTime: () => 2,
   } as unknown as MainWindowKeyTargets;
   return { run: mainWindowKeyRunner(targets), log, views, switches: () => switches };
@@ -77,6 +82,8 @@ describe("mainWindowKeyRunner", () => {
     ["show-both-graphs", ["graphs true true"]],
     ["analysis-table", ["table"]],
     ["power-spectrum", ["power spectrum"]],
+    ["toggle-playback", ["toggle playback"]],
+    ["stop-playback", ["stop playback"]],
     ["select-mode-navigate", ["mode navigate"]],
     ["select-mode-measure", ["mode measure"]],
   ] as [KeyCommand, string[]][])("%s", (command, expected) => {
@@ -111,7 +118,7 @@ describe("mainWindowKeyRunner", () => {
   test.each([
     ["the power spectrum without samples", "power-spectrum", [0]],
     ["undo, which the window does not offer yet", "undo", [10]],
-    ["playback, which the window does not have yet", "toggle-playback", [10]],
+    ["Space without samples", "toggle-playback", [0]],
   ] as [string, KeyCommand, number[]][])(
     "leaves the key alone for %s",
     (_name, command, lengths) => {
