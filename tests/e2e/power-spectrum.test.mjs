@@ -61,7 +61,7 @@ async function inMain(driver, body, ...args) {
   await driver.switchToLabel("main");
   const answer = await inPage(
     driver,
-    `const { session, frame, cursors } = window.__veloranAutomation; ${body}`,
+    `const { session, frame } = window.__veloranAutomation; const cursors = frame.cursors; ${body}`,
     ...args,
   );
   if (answer.error) throw new Error(answer.error);

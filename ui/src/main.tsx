@@ -6,9 +6,10 @@ import { createRoot } from "react-dom/client";
 import { INITIAL_DOCUMENT_SAMPLE_RATE } from "./document/audio-document-store";
 import type { AudioNode } from "./document/document-commands";
 import { coreDocumentCommands } from "./document/document-commands";
+import { createMainWindowPlayback } from "./interaction/playback/main-window-playback";
+import type { PlaybackController } from "./interaction/playback/playback-controller";
 import { invokeCommand } from "./platform/invoke";
 import { getAppVersion, setWindowFocus, setWindowTitle } from "./platform/windows";
-import { createCursorStore } from "./interaction/cursors/cursor-store";
 import { installKeyHandler } from "./shell/frame/key-bindings";
 import { MainWindowFrame } from "./shell/frame/main-window-frame";
 import { mainWindowKeyRunner } from "./shell/frame/main-window-keys";
@@ -64,7 +65,7 @@ function start(container: HTMLElement): void {
   let props: RootViewProps;
   if (page.view === "main") {
     // The session's settings follow the frame's view window, and the frame needs the settings.
-    const link: { frame?: MainWindowFrame } = {};
+    const link: { frame?: MainWindowFrame; playback?: PlaybackController } = {};
     const powerSpectrum = new PowerSpectrumLink(storage, shellEventBus);
     const session = new MainWindowSession({
       storage,
@@ -98,26 +99,37 @@ function start(container: HTMLElement): void {
       openExternalUrl: async (url) => {
         await invokeCommand("open_external_url", { url });
       },
+      hooks: {
+        pausePlayback: () => link.playback?.pausePlayback(),
+        installAudioPlayback: (channels, rate) =>
+          link.playback?.installAudioPlayback(channels, rate),
+        hidePlayhead: () => link.playback?.setShowPlaybackMarker(false),
+        cursorContext: () => ({
+          heterodyneListening: false,
+          powerSpectrumOpen: session.otherWindows.getSnapshot().powerSpectrumOpen,
+        }),
+        selectPowerSpectrumInterval: (time, channel) =>
+          powerSpectrum.selectPowerSpectrumInterval(time, channel),
+      },
     });
     link.frame = frame;
-    // The graphs' selection state; the overlays that draw it plug into this same store.
-    const cursors = createCursorStore({
-      context: () => ({
-        heterodyneListening: false,
-        powerSpectrumOpen: session.otherWindows.getSnapshot().powerSpectrumOpen,
-      }),
-      seek: () => undefined,
-      selectPowerSpectrumInterval: (time, channel) =>
-        powerSpectrum.selectPowerSpectrumInterval(time, channel),
-      tuneHeterodyne: () => undefined,
-      dispatchViewport: (actions) => actions.forEach((action) => frame.dispatchViewport(action)),
-    });
     powerSpectrum.attach({
       document: frame.document,
       view: frame,
       settings: session.settings,
-      cursors,
+      cursors: frame.cursors,
     });
+    const documentCommands = coreDocumentCommands();
+    const playback = createMainWindowPlayback({
+      document: frame.document.store,
+      settings: {
+        subscribe: session.settings.subscribe,
+        current: () => session.settings.getSnapshot().applied,
+      },
+      fileReader: documentCommands.readWavSampleRange.bind(documentCommands),
+      selection: () => frame.cursors.getSnapshot().temporalSelection,
+    });
+    link.playback = playback;
     void frame.loadAppIcon();
     installKeyHandler(
       window,
@@ -132,10 +144,11 @@ function start(container: HTMLElement): void {
             ),
         },
         windows: session.windows,
-        currentTime: () => 0,
+        playback,
+        currentTime: () => playback.getSnapshot().currentTime,
       }),
     );
-    exposeForAutomation({ session, frame, cursors, ...benchmarkProbes() });
+    exposeForAutomation({ session, frame, playback, ...benchmarkProbes() });
     props = { view: "main", appearance, frame, settings: session.settings };
   } else if (page.view === "analysisTable") {
     const closeResponder = new AnalysisTableCloseResponder(shellEventBus, nativeWindowShell);
