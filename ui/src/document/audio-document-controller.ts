@@ -15,7 +15,7 @@ import { FileNavigation, nextFile, previousFile } from "./file-navigation";
 import { FileOpener } from "./open-file";
 import { ProgressiveWindowLoader } from "./progressive-window-loader";
 import type { DocumentRangeReader, FileSampleReader, SampleBlock } from "./sample-block";
-import { saveDocument, wav16Format } from "./save-file";
+import { saveDocument, wavFormatFields } from "./save-file";
 
 export const BLANK_FILE_NAME = "Veloran_file.wav";
 /** Translation keys the file properties window shows for a document never saved. */
@@ -126,7 +126,7 @@ export class AudioDocumentController {
         value: { name: BLANK_FILE_NAME, path: "", kind: "file", children: [] },
       },
       { type: "set-sample-rate", value: rate },
-      { type: "set-metadata", value: wav16Format(1, rate) },
+      { type: "set-metadata", value: wavFormatFields(1, rate) },
       { type: "set-history", value: [] },
       { type: "set-timeline", value: createBufferTimeline(empty, rate) },
     );

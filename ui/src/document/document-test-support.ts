@@ -176,7 +176,7 @@ export class FakeDocumentCore implements DocumentCommands {
       channels: decoded.channels.length,
       sampleRate: decoded.metadata.sampleRate,
       frames: decoded.channels[0].length,
-      bitsPerSample: 16,
+      bitsPerSample: decoded.metadata.bitsPerSample,
       sample: (c, f) => decoded.channels[c][f],
     });
     return target;

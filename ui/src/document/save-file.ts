@@ -1,5 +1,5 @@
-// Saving the document as a 16-bit PCM WAV at its own sample rate. A document with a timeline is
-// read whole through it; afterwards the document reads the file just written, since the file it
+// Saving the document as a WAV at its own sample rate, in the sample encoding of the file it came
+// from (16-bit PCM for a blank document). A document with a timeline is read whole through it; afterwards the document reads the file just written, since the file it
 // came from may be the one rewritten. The save dialog is the core's; a cancel is silent.
 
 import type {
@@ -19,7 +19,7 @@ import {
   type EditTimeline,
 } from "./edit-timeline";
 import { isDialogCancelled } from "../platform/invoke";
-import { encodeWav16 } from "./wav-codec";
+import { decodeWavBytes, encodeWav, writableSampleFormat, type WavSampleFormat } from "./wav-codec";
 
 export interface SaveFileDependencies {
   readonly store: AudioDocumentStore;
@@ -28,44 +28,31 @@ export interface SaveFileDependencies {
   readonly timers: DocumentTimers;
 }
 
-const WAV16_HEADER_BYTES = 44;
-
 /** The text after the last slash or backslash. */
 export function fileNameOf(path: string): string {
   return path.slice(Math.max(path.lastIndexOf("/"), path.lastIndexOf("\\")) + 1);
 }
 
-/** The format fields of a 16-bit PCM WAV file. */
-export function wav16Format(channelCount: number, sampleRate: number): DocumentMetadata {
+/** The format fields of a WAV file in the given encoding (16-bit PCM unless told). */
+export function wavFormatFields(
+  channelCount: number,
+  sampleRate: number,
+  format: WavSampleFormat = { audioFormat: 1, bitsPerSample: 16 },
+): DocumentMetadata {
+  const bytesPerSample = Math.ceil(format.bitsPerSample / 8);
   return {
-    audioFormat: 1,
+    audioFormat: format.audioFormat,
     channels: channelCount,
     sampleRate,
-    byteRate: sampleRate * channelCount * 2,
-    blockAlign: channelCount * 2,
-    bitsPerSample: 16,
+    byteRate: sampleRate * channelCount * bytesPerSample,
+    blockAlign: channelCount * bytesPerSample,
+    bitsPerSample: format.bitsPerSample,
   };
 }
 
-/**
- * Frames [start, start + count) of 16-bit WAV bytes as floats, converted exactly as the core
- * converts them when it reads the file back.
- */
-function savedFrames(
-  bytes: Uint8Array,
-  channelCount: number,
-  start: number,
-  count: number,
-): Float32Array[] {
-  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
-  return Array.from({ length: channelCount }, (_, c) => {
-    const samples = new Float32Array(count);
-    let offset = WAV16_HEADER_BYTES + (start * channelCount + c) * 2;
-    for (let f = 0; f < count; f += 1, offset += channelCount * 2) {
-      samples[f] = view.getInt16(offset, true) / 32768;
-    }
-    return samples;
-  });
+/** Frames [start, start + count) of written WAV bytes, as the core reads them back. */
+function savedFrames(bytes: Uint8Array, start: number, count: number): Float32Array[] {
+  return decodeWavBytes(bytes).channels.map((channel) => channel.slice(start, start + count));
 }
 
 function readsFile(timeline: EditTimeline | null, path: string): boolean {
@@ -110,7 +97,7 @@ async function timelineOfWrittenFile(
   } catch (error) {
     console.warn("Unable to read the saved WAV file back.", error);
   }
-  return createBufferTimeline(savedFrames(bytes, channelCount, 0, frames), sampleRate);
+  return createBufferTimeline(savedFrames(bytes, 0, frames), sampleRate);
 }
 
 async function saveTimeline(
@@ -134,7 +121,8 @@ async function saveTimeline(
       : Array.from({ length: Math.max(1, timeline.channelCount) }, () => new Float32Array(0));
   const channelCount = channels.length;
   const frames = channels[0].length;
-  const bytes = encodeWav16(channels, rate);
+  const format = writableSampleFormat(store.getSnapshot().wavMetadata);
+  const bytes = encodeWav(channels, rate, format);
   const written = await commands.saveAudioFile(
     active.path === "" ? null : active.path,
     bytes,
@@ -155,8 +143,8 @@ async function saveTimeline(
     {
       type: "set-metadata",
       value: {
-        ...wav16Format(channelCount, rate),
-        dataSize: frames * channelCount * 2,
+        ...wavFormatFields(channelCount, rate, format),
+        dataSize: frames * channelCount * Math.ceil(format.bitsPerSample / 8),
         duration: rate > 0 ? frames / rate : 0,
         sampleCount: frames,
       },
@@ -171,7 +159,7 @@ async function saveTimeline(
       { type: "set-timeline", value: savedTimeline },
       {
         type: "set-channels",
-        value: count > 0 ? savedFrames(bytes, channelCount, start, count) : now.channels,
+        value: count > 0 ? savedFrames(bytes, start, count) : now.channels,
         startSample: start,
       },
       { type: "set-dirty", value: false },
@@ -196,7 +184,8 @@ async function saveChannels(
     host.showError("error.partialPreviewSave");
     return false;
   }
-  const bytes = encodeWav16(state.channels, state.sampleRate);
+  const format = writableSampleFormat(state.wavMetadata);
+  const bytes = encodeWav(state.channels, state.sampleRate, format);
   const written = await commands.saveAudioFile(
     active.path === "" ? null : active.path,
     bytes,
@@ -206,7 +195,7 @@ async function saveChannels(
     { type: "set-active-file", value: { ...active, name: fileNameOf(written), path: written } },
     {
       type: "set-metadata",
-      value: wav16Format(Math.max(1, state.channels.length), state.sampleRate),
+      value: wavFormatFields(Math.max(1, state.channels.length), state.sampleRate, format),
     },
     { type: "set-dirty", value: false },
   );
