@@ -374,7 +374,8 @@ TEST(ReadAppIcon, AnswersThePackagedPngAsByteIntegers) {
   const std::optional<std::string> packaged =
       read_file(std::string(VELORAN_SOURCE_DIR) + "/packaging/veloran-icon.png");
   ASSERT_TRUE(packaged.has_value());
-  EXPECT_EQ(outcome.json_value(), byte_array(*packaged)) << "the embedded icon is out of date";
+  EXPECT_EQ(outcome.json_value(), byte_array(*packaged))
+      << "the embedded icon differs from the packaged one";
 
   // PNG signature, then an IHDR of 128 x 128, 8 bits per channel, RGBA (colour type 6).
   const std::string header = packaged->substr(0, 29);

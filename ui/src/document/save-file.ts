@@ -19,7 +19,14 @@ import {
   type EditTimeline,
 } from "./edit-timeline";
 import { isDialogCancelled } from "../platform/invoke";
-import { decodeWavBytes, encodeWav, writableSampleFormat, type WavSampleFormat } from "./wav-codec";
+import {
+  WAV_HEADER_BYTES,
+  decodeWavBytes,
+  encodeWav,
+  encodeWavHeader,
+  writableSampleFormat,
+  type WavSampleFormat,
+} from "./wav-codec";
 
 export interface SaveFileDependencies {
   readonly store: AudioDocumentStore;
@@ -50,9 +57,24 @@ export function wavFormatFields(
   };
 }
 
-/** Frames [start, start + count) of written WAV bytes, as the core reads them back. */
-function savedFrames(bytes: Uint8Array, start: number, count: number): Float32Array[] {
-  return decodeWavBytes(bytes).channels.map((channel) => channel.slice(start, start + count));
+/**
+ * Frames [start, start + count) of the WAV bytes just written, as the core reads them back;
+ * only those frames are decoded.
+ */
+function savedFrames(
+  bytes: Uint8Array,
+  format: WavSampleFormat,
+  channelCount: number,
+  sampleRate: number,
+  start: number,
+  count: number,
+): Float32Array[] {
+  const blockAlign = channelCount * Math.ceil(format.bitsPerSample / 8);
+  const from = WAV_HEADER_BYTES + start * blockAlign;
+  const piece = new Uint8Array(WAV_HEADER_BYTES + count * blockAlign);
+  piece.set(encodeWavHeader(format, channelCount, sampleRate, count));
+  piece.set(bytes.subarray(from, from + count * blockAlign), WAV_HEADER_BYTES);
+  return decodeWavBytes(piece).channels;
 }
 
 function readsFile(timeline: EditTimeline | null, path: string): boolean {
@@ -80,6 +102,7 @@ async function timelineOfWrittenFile(
   commands: DocumentCommands,
   path: string,
   bytes: Uint8Array,
+  format: WavSampleFormat,
   channelCount: number,
   frames: number,
   sampleRate: number,
@@ -97,7 +120,10 @@ async function timelineOfWrittenFile(
   } catch (error) {
     console.warn("Unable to read the saved WAV file back.", error);
   }
-  return createBufferTimeline(savedFrames(bytes, 0, frames), sampleRate);
+  return createBufferTimeline(
+    savedFrames(bytes, format, channelCount, sampleRate, 0, frames),
+    sampleRate,
+  );
 }
 
 async function saveTimeline(
@@ -132,6 +158,7 @@ async function saveTimeline(
     commands,
     written,
     bytes,
+    format,
     channelCount,
     frames,
     rate,
@@ -159,7 +186,8 @@ async function saveTimeline(
       { type: "set-timeline", value: savedTimeline },
       {
         type: "set-channels",
-        value: count > 0 ? savedFrames(bytes, start, count) : now.channels,
+        value:
+          count > 0 ? savedFrames(bytes, format, channelCount, rate, start, count) : now.channels,
         startSample: start,
       },
       { type: "set-dirty", value: false },
