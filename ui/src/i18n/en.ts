@@ -472,6 +472,12 @@ export const en = {
   "aria.selectionEndHandle": "Selection end",
   "aria.selectionStartHandle": "Selection start",
   "tooltip.measure.time": "Time ",
+
+  // Audio editing.
+  "modal.filters.butterworth": "Butterworth",
+  "modal.filters.elliptic": "Elliptic",
+  "modal.filters.ellipticHint":
+    "Elliptic filters keep a 1 dB ripple in the passband and attenuate the stopband by at least 60 dB.",
 } as const;
 
 export type TranslationKey = keyof typeof en;

@@ -477,4 +477,10 @@ export const fr: Record<TranslationKey, string> = {
   "aria.selectionEndHandle": "Fin de la sélection",
   "aria.selectionStartHandle": "Début de la sélection",
   "tooltip.measure.time": "Temps ",
+
+  // Audio editing.
+  "modal.filters.butterworth": "Butterworth",
+  "modal.filters.elliptic": "Elliptique",
+  "modal.filters.ellipticHint":
+    "Les filtres elliptiques gardent une ondulation de 1 dB dans la bande passante et atténuent la bande coupée d'au moins 60 dB.",
 };

@@ -143,6 +143,18 @@ export class EditingOperations {
     return this.edit((t) => silenceEdit(t.timeline, t.range, t.channel, this.reader));
   }
 
+  /** Opens the "Adjust volume" dialog. */
+  openVolumeDialog(): void {
+    this.host.closeMenu();
+    this.settings.update({ editPopup: "volume" });
+  }
+
+  /** Opens the "Filters" dialog. */
+  openFiltersDialog(): void {
+    this.host.closeMenu();
+    this.settings.update({ editPopup: "filters" });
+  }
+
   /** The volume dialog's value on the selection; the dialog closes as it starts. */
   applyVolume(): Promise<void> {
     this.settings.update({ editPopup: null });
