@@ -154,6 +154,51 @@ describe("saving a document with a timeline", () => {
   });
 });
 
+describe("streaming a long document to the core", () => {
+  it("sends the header then pieces of at most 2,000,000 frames, and the file holds every sample", async () => {
+    const { core, controller, store } = documentHarness({
+      "/rec/long.wav": patternFile(2, 384000, 4_500_000, 24),
+    });
+    await controller.openFile(fileNode("/rec/long.wav"));
+    const base = store.getSnapshot().timeline as EditTimeline;
+    store.dispatch(
+      { type: "set-timeline", value: deleteTimelineRange(base, { start: 10, end: 20 }) },
+      { type: "set-dirty", value: true },
+    );
+    await expect(controller.saveCurrentFile()).resolves.toBe(true);
+    expect(core.largestPiece).toBe(2_000_000 * 2 * 3);
+    const written = core.files.get("/rec/long.wav");
+    expect(written?.frames).toBe(4_499_990);
+    expect(written?.bitsPerSample).toBe(24);
+    const expected = patternFile(2, 384000, 4_500_000);
+    for (const [start, count] of [
+      [0, 10],
+      [4_000_000, 1000],
+    ]) {
+      const block = await controller.readAudioRange(start, count);
+      expect(firstMismatch(block.channels[1], expected, 1, start + (start > 0 ? 10 : 0))).toBe(-1);
+    }
+  });
+
+  it("a piece that cannot be written abandons the save: the previous file stays", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    const original = patternFile(1, 384000, 4_500_000);
+    const { core, host, controller, store } = documentHarness({ "/rec/long.wav": original });
+    await controller.openFile(fileNode("/rec/long.wav"));
+    const base = store.getSnapshot().timeline as EditTimeline;
+    store.dispatch(
+      { type: "set-timeline", value: deleteTimelineRange(base, { start: 0, end: 5 }) },
+      { type: "set-dirty", value: true },
+    );
+    core.failAppendAfter = 2;
+    await expect(controller.saveCurrentFile()).resolves.toBe(false);
+    expect(core.files.get("/rec/long.wav")).toBe(original);
+    expect([core.abortedSaves, core.sessions.size]).toEqual([1, 0]);
+    expect(host.error).toBe("error.saveWav");
+    expect(store.getSnapshot().isDirty).toBe(true);
+  });
+});
+
 describe("a save that does not happen", () => {
   it("is silent when the dialog is cancelled", async () => {
     const error = vi.spyOn(console, "error").mockImplementation(() => undefined);

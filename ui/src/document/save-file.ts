@@ -1,6 +1,7 @@
-// Saving the document as a WAV at its own sample rate, in the sample encoding of the file it came
-// from (16-bit PCM for a blank document). A document with a timeline is read whole through it; afterwards the document reads the file just written, since the file it
-// came from may be the one rewritten. The save dialog is the core's; a cancel is silent.
+// Saving the document as a WAV at its own sample rate, in the sample encoding of the file it
+// came from (16-bit PCM for a blank document). A document with a timeline is streamed to the core
+// piece by piece; afterwards the document reads the file just written, since the file it came
+// from may be the one rewritten. The save dialog is the core's; a cancel is silent.
 
 import type {
   AudioDocumentAction,
@@ -9,20 +10,18 @@ import type {
   DocumentSnapshot,
 } from "./audio-document-store";
 import { loadedFrameCount } from "./audio-document-store";
-import { loadCompleteAudio } from "./complete-load";
 import type { AudioNode, DocumentCommands, DocumentMetadata } from "./document-commands";
 import { yieldToEventLoop, type DocumentHost, type DocumentTimers } from "./document-host";
 import {
-  createBufferTimeline,
+  MAX_FRAMES_PER_READ,
   createFileTimeline,
   readTimelineRange,
   type EditTimeline,
 } from "./edit-timeline";
 import { isDialogCancelled } from "../platform/invoke";
 import {
-  WAV_HEADER_BYTES,
-  decodeWavBytes,
   encodeWav,
+  encodeWavFrames,
   encodeWavHeader,
   writableSampleFormat,
   type WavSampleFormat,
@@ -57,26 +56,6 @@ export function wavFormatFields(
   };
 }
 
-/**
- * Frames [start, start + count) of the WAV bytes just written, as the core reads them back;
- * only those frames are decoded.
- */
-function savedFrames(
-  bytes: Uint8Array,
-  format: WavSampleFormat,
-  channelCount: number,
-  sampleRate: number,
-  start: number,
-  count: number,
-): Float32Array[] {
-  const blockAlign = channelCount * Math.ceil(format.bitsPerSample / 8);
-  const from = WAV_HEADER_BYTES + start * blockAlign;
-  const piece = new Uint8Array(WAV_HEADER_BYTES + count * blockAlign);
-  piece.set(encodeWavHeader(format, channelCount, sampleRate, count));
-  piece.set(bytes.subarray(from, from + count * blockAlign), WAV_HEADER_BYTES);
-  return decodeWavBytes(piece).channels;
-}
-
 function readsFile(timeline: EditTimeline | null, path: string): boolean {
   return timeline?.segments.some((s) => s.kind === "file" && s.path === path) ?? false;
 }
@@ -97,33 +76,57 @@ export function historyAfterRewrite(
   return firstKept === 0 ? history : history.slice(firstKept);
 }
 
-/** The written file as a file timeline; its samples in memory if the core cannot read it back. */
+/** The written file as a file timeline; an error when the core reads it back differently. */
 async function timelineOfWrittenFile(
   commands: DocumentCommands,
   path: string,
-  bytes: Uint8Array,
-  format: WavSampleFormat,
   channelCount: number,
   frames: number,
   sampleRate: number,
 ): Promise<EditTimeline> {
-  try {
-    const metadata = await commands.readWavMetadata(path);
-    if (
-      metadata.sampleCount === frames &&
-      metadata.channels === channelCount &&
-      metadata.sampleRate === sampleRate
-    ) {
-      return createFileTimeline(path, metadata);
-    }
-    console.warn("The saved WAV file reads back differently.", metadata);
-  } catch (error) {
-    console.warn("Unable to read the saved WAV file back.", error);
+  const metadata = await commands.readWavMetadata(path);
+  if (
+    metadata.sampleCount !== frames ||
+    metadata.channels !== channelCount ||
+    metadata.sampleRate !== sampleRate
+  ) {
+    throw new Error("The saved WAV file reads back differently.");
   }
-  return createBufferTimeline(
-    savedFrames(bytes, format, channelCount, sampleRate, 0, frames),
-    sampleRate,
-  );
+  return createFileTimeline(path, metadata);
+}
+
+/**
+ * Streams the timeline to the core: the header, then pieces of at most MAX_FRAMES_PER_READ
+ * frames, each read, encoded and sent before the next is read, so the whole file never sits in
+ * memory. The core writes a temporary file that replaces the target only when the save
+ * finishes; any failure abandons it and the previous file stays.
+ */
+async function streamTimeline(
+  deps: SaveFileDependencies,
+  timeline: EditTimeline,
+  format: WavSampleFormat,
+  path: string | null,
+  saveAs: boolean,
+): Promise<string> {
+  const { commands, timers } = deps;
+  const fileReader = commands.readWavSampleRange.bind(commands);
+  const channelCount = Math.max(1, timeline.channelCount);
+  const frames = timeline.length;
+  const header = encodeWavHeader(format, channelCount, timeline.sampleRate, frames);
+  const { token } = await commands.beginAudioSave(path, saveAs);
+  try {
+    await commands.appendAudioSave(token, header);
+    for (let start = 0; start < frames; start += MAX_FRAMES_PER_READ) {
+      const count = Math.min(MAX_FRAMES_PER_READ, frames - start);
+      const block = await readTimelineRange(timeline, start, count, fileReader);
+      await commands.appendAudioSave(token, encodeWavFrames(block.channels, format));
+      await yieldToEventLoop(timers);
+    }
+    return await commands.finishAudioSave(token);
+  } catch (error) {
+    await commands.abortAudioSave(token).catch(() => undefined);
+    throw error;
+  }
 }
 
 async function saveTimeline(
@@ -132,37 +135,26 @@ async function saveTimeline(
   timeline: EditTimeline,
   saveAs: boolean,
 ): Promise<boolean> {
-  const { store, commands, host, timers } = deps;
+  const { store, commands, host } = deps;
   const rate = timeline.sampleRate;
-  const fileReader = commands.readWavSampleRange.bind(commands);
-  const whole = await loadCompleteAudio(
-    (start, count) => readTimelineRange(timeline, start, count, fileReader),
-    timeline.length,
-    rate,
-    { yieldBetweenChunks: () => yieldToEventLoop(timers) },
-  );
-  const channels =
-    whole.channels.length > 0
-      ? whole.channels
-      : Array.from({ length: Math.max(1, timeline.channelCount) }, () => new Float32Array(0));
-  const channelCount = channels.length;
-  const frames = channels[0].length;
+  const channelCount = Math.max(1, timeline.channelCount);
+  const frames = timeline.length;
   const format = writableSampleFormat(store.getSnapshot().wavMetadata);
-  const bytes = encodeWav(channels, rate, format);
-  const written = await commands.saveAudioFile(
+  const written = await streamTimeline(
+    deps,
+    timeline,
+    format,
     active.path === "" ? null : active.path,
-    bytes,
     saveAs,
   );
-  const savedTimeline = await timelineOfWrittenFile(
-    commands,
-    written,
-    bytes,
-    format,
-    channelCount,
-    frames,
-    rate,
-  );
+  const savedTimeline = await timelineOfWrittenFile(commands, written, channelCount, frames, rate);
+  const fileReader = commands.readWavSampleRange.bind(commands);
+  // The window the document holds, read again from the file just written.
+  const held = store.getSnapshot();
+  const start = held.audioWindowStartSample;
+  const count = Math.max(0, Math.min(loadedFrameCount(held), frames - start));
+  const window =
+    count > 0 ? await readTimelineRange(savedTimeline, start, count, fileReader) : null;
 
   const now = store.getSnapshot();
   const actions: AudioDocumentAction[] = [
@@ -180,15 +172,13 @@ async function saveTimeline(
   ];
   // An edit that landed while the file was written keeps its timeline and stays unsaved.
   if (now.timeline === timeline) {
-    const start = now.audioWindowStartSample;
-    const count = Math.max(0, Math.min(loadedFrameCount(now), frames - start));
     actions.push(
       { type: "set-timeline", value: savedTimeline },
       {
         type: "set-channels",
         value:
-          count > 0 ? savedFrames(bytes, format, channelCount, rate, start, count) : now.channels,
-        startSample: start,
+          window !== null && now.audioWindowStartSample === start ? window.channels : now.channels,
+        startSample: now.audioWindowStartSample,
       },
       { type: "set-dirty", value: false },
     );
