@@ -28,8 +28,7 @@ class FixedSaveDialog final : public FileDialogs {
 
   void choose_folder(DialogAnswer reply) override { reply(Error{"not used"}); }
   void open_file(const FileFilter&, DialogAnswer reply) override { reply(Error{"not used"}); }
-  void save_file(const FileFilter&, const std::string& default_name,
-                 DialogAnswer reply) override {
+  void save_file(const FileFilter&, const std::string& default_name, DialogAnswer reply) override {
     offered.push_back(default_name);
     reply(choice);
   }
@@ -47,9 +46,8 @@ class StreamSave : public ::testing::Test {
     return dispatch_and_wait(dispatcher_, CommandArgs(name, std::move(arguments)));
   }
   CommandResult append(const std::string& token, const std::string& text) {
-    return dispatch_and_wait(dispatcher_,
-                             CommandArgs("append_audio_save", {{"token", token}}, "bytes",
-                                         Bytes(text.begin(), text.end())));
+    return dispatch_and_wait(dispatcher_, CommandArgs("append_audio_save", {{"token", token}},
+                                                      "bytes", Bytes(text.begin(), text.end())));
   }
   std::string begin(Json path, bool save_as = false) {
     const CommandResult begun = call("begin_audio_save", {{"path", path}, {"saveAs", save_as}});
@@ -105,8 +103,8 @@ TEST_F(StreamSave, DialogAndExtensionRules) {
             "dialog-cancelled");
   EXPECT_EQ(dialog_.offered.back(), "BAT.wav");
 
-  EXPECT_EQ(error_text_of(call("begin_audio_save",
-                               {{"path", tree_.path("notes.txt")}, {"saveAs", false}})),
+  EXPECT_EQ(error_text_of(
+                call("begin_audio_save", {{"path", tree_.path("notes.txt")}, {"saveAs", false}})),
             "The file must use the .wav extension.");
   EXPECT_EQ(error_text_of(call("begin_audio_save",
                                {{"path", tree_.path("missing/x.wav")}, {"saveAs", false}})),

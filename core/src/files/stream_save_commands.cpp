@@ -76,27 +76,27 @@ void register_stream_save_commands(Dispatcher& dispatcher, FileDialogs* dialogs)
   GMainContext* context = dispatcher.context();
   auto saves = std::make_shared<StagedSaves>();
 
-  dispatcher.add_async("begin_audio_save", [context, dialogs, saves](CommandArgs args,
-                                                                     Reply reply) {
-    const Result<std::optional<std::string>> path = args.optional_string("path");
-    if (!path) return reply(CommandResult::error(path.error()));
-    const Result<bool> save_as = args.boolean("saveAs");
-    if (!save_as) return reply(CommandResult::error(save_as.error()));
-    if (*path && !*save_as) {
-      return run_off_main_thread(
-          context, [saves, target = **path]() { return begin_on(saves, target); },
-          std::move(reply));
-    }
-    if (dialogs == nullptr) return reply(CommandResult::error(kNoDialog));
-    dialogs->save_file(
-        FileFilter{"Wave audio", {"wav"}}, offered_name(*path),
-        [context, saves, reply = std::move(reply)](Result<std::optional<std::string>> chosen) {
-          if (!chosen) return reply(CommandResult::error(chosen.error()));
-          if (!chosen->has_value()) return reply(CommandResult::error("dialog-cancelled"));
-          run_off_main_thread(
-              context, [saves, target = **chosen]() { return begin_on(saves, target); }, reply);
-        });
-  });
+  dispatcher.add_async(
+      "begin_audio_save", [context, dialogs, saves](CommandArgs args, Reply reply) {
+        const Result<std::optional<std::string>> path = args.optional_string("path");
+        if (!path) return reply(CommandResult::error(path.error()));
+        const Result<bool> save_as = args.boolean("saveAs");
+        if (!save_as) return reply(CommandResult::error(save_as.error()));
+        if (*path && !*save_as) {
+          return run_off_main_thread(
+              context, [saves, target = **path]() { return begin_on(saves, target); },
+              std::move(reply));
+        }
+        if (dialogs == nullptr) return reply(CommandResult::error(kNoDialog));
+        dialogs->save_file(
+            FileFilter{"Wave audio", {"wav"}}, offered_name(*path),
+            [context, saves, reply = std::move(reply)](Result<std::optional<std::string>> chosen) {
+              if (!chosen) return reply(CommandResult::error(chosen.error()));
+              if (!chosen->has_value()) return reply(CommandResult::error("dialog-cancelled"));
+              run_off_main_thread(
+                  context, [saves, target = **chosen]() { return begin_on(saves, target); }, reply);
+            });
+      });
 
   dispatcher.add_blocking("append_audio_save", [saves](CommandArgs& args) {
     const Result<std::string> token = args.string("token");

@@ -272,7 +272,7 @@ export function runSections(
   sections: readonly SecondOrderSection[],
   samples: Float32Array,
 ): Float32Array<ArrayBuffer> {
-  const signal = Float64Array.from(samples);
+  const signal = new Float64Array(samples);
   for (const { b0, b1, b2, a1, a2 } of sections) {
     // Transposed direct form II: the same outputs as the direct form, fewer state variables.
     let s1 = 0;
@@ -285,5 +285,5 @@ export function runSections(
       signal[n] = y;
     }
   }
-  return Float32Array.from(signal);
+  return new Float32Array(signal);
 }
