@@ -260,6 +260,36 @@ TEST_F(FileCommands, SaveExtensionRules) {
   }
 }
 
+TEST_F(FileCommands, SaveThroughALinkChecksTheExtensionOfTheFileItReplaces) {
+  struct Row {
+    const char* link;    // the name the save is given
+    const char* target;  // where the link (through a second link when "chain") points
+    bool chain;
+    bool written;
+  };
+  const Row rows[] = {
+      {"calls.csv", ".profile", false, false},
+      {"calls.csv", ".profile", true, false},
+      {"calls.csv", "real.txt", false, true},
+      {"calls.csv", "real.csv", true, true},
+  };
+  for (const Row& row : rows) {
+    FileTree tree;
+    const std::string target = tree.file(row.target, "before");
+    const std::string pointed = row.chain ? tree.link("middle.csv", target) : target;
+    const std::string link = tree.link(row.link, pointed);
+    const CommandResult outcome =
+        call("save_csv_file", {{"path", link}, {"content", "a;b\n"}, {"saveAs", false}});
+    if (row.written) {
+      ASSERT_TRUE(outcome.is_json()) << row.target << ": " << error_of(outcome);
+      EXPECT_EQ(read_file(target), "a;b\n") << row.target;
+    } else {
+      EXPECT_EQ(error_of(outcome), "The file must use the .csv or .txt extension.") << row.target;
+      EXPECT_EQ(read_file(target), "before") << row.target;
+    }
+  }
+}
+
 TEST_F(FileCommands, CanvasFormatMustBeExactlyLowerCase) {
   for (const char* format : {"PNG", "Jpg", "jpeg", "gif", ""}) {
     const CommandResult outcome =
@@ -295,6 +325,24 @@ TEST_F(FileCommands, SavesWriteTheBytesGiven) {
   ASSERT_TRUE(outcome.is_json()) << error_of(outcome);
   EXPECT_EQ(read_file(csv), "\xef\xbb\xbfnom;\xc3\xa9t\xc3\xa9\n");
 
+  // The encoding asked for decides the bytes; one the code page cannot hold is refused and the
+  // previous file stays.
+  outcome = call("save_csv_file", {{"path", csv},
+                                   {"content", "\xc3\xa9\xe2\x82\xac"},
+                                   {"saveAs", false},
+                                   {"encoding", "windows-1252"}});
+  ASSERT_TRUE(outcome.is_json()) << error_of(outcome);
+  EXPECT_EQ(read_file(csv), "\xe9\x80");
+  outcome = call("save_csv_file", {{"path", csv},
+                                   {"content", "\xe2\x89\x88"},
+                                   {"saveAs", false},
+                                   {"encoding", "windows-1252"}});
+  EXPECT_EQ(error_of(outcome), "The text holds a character that Windows-1252 cannot represent.");
+  EXPECT_EQ(read_file(csv), "\xe9\x80");
+  outcome = call("save_csv_file",
+                 {{"path", csv}, {"content", "x"}, {"saveAs", false}, {"encoding", "latin-1"}});
+  EXPECT_EQ(error_of(outcome), "Unsupported text encoding.");
+
   // A write failure answers the system's text.
   outcome = call("save_csv_file",
                  {{"path", tree_.path("missing/t.csv")}, {"content", "x"}, {"saveAs", false}});
@@ -327,7 +375,7 @@ TEST_F(FileCommands, SelectedFileAnswersItsNodeUnchecked) {
                                         {"children", Json::array()}}));
 }
 
-TEST_F(FileCommands, SelectedTableIsReadAsLossyUtf8) {
+TEST_F(FileCommands, SelectedTableIsReadWithItsEncoding) {
   const std::string path = tree_.file("rows.TXT",
                                       "\xef\xbb\xbfnom;esp\xe8"
                                       "ce\r\n");
@@ -338,7 +386,19 @@ TEST_F(FileCommands, SelectedTableIsReadAsLossyUtf8) {
                                         {"path", path},
                                         {"content",
                                          "\xef\xbb\xbfnom;esp\xef\xbf\xbd"
-                                         "ce\r\n"}}));
+                                         "ce\r\n"},
+                                        {"encoding", "utf-8"}}));
+
+  // Without a byte-order mark, bytes that are not UTF-8 are Windows-1252.
+  dialogs_.choose(tree_.file("fr.csv",
+                             "esp\xe8"
+                             "ce;\x80\n"));
+  outcome = call("select_csv_file");
+  ASSERT_TRUE(outcome.is_json()) << error_of(outcome);
+  EXPECT_EQ(outcome.json_value()["content"],
+            "esp\xc3\xa8"
+            "ce;\xe2\x82\xac\n");
+  EXPECT_EQ(outcome.json_value()["encoding"], "windows-1252");
 
   dialogs_.choose(tree_.file("rows.xlsx", "x"));
   EXPECT_EQ(error_of(call("select_csv_file")), "The file must use the .csv or .txt extension.");
@@ -407,14 +467,16 @@ TEST_F(OpenExternalUrl, OnlyPlainWebAddressesReachTheOpener) {
   for (const char* url :
        {"mailto:someone@example.org", "https://example.org/\"onload", "HTTP://example.org",
         "Https://example.org", "ftp://example.org", " https://example.org", "https:/example.org",
-        "javascript:alert(1)", "file:///etc/passwd", ""}) {
+        "javascript:alert(1)", "file:///etc/passwd", "", "http://x --help",
+        "https://example.org/\nrm -rf", "https://example.org/\x7f", "http://", "http:///path",
+        "https://exa\tmple.org"}) {
     const Result<Done> opened = open_url_with(accepting, url);
     ASSERT_FALSE(opened.ok()) << url;
     EXPECT_EQ(opened.error(), "URL externe non autorisee.") << url;
     EXPECT_FALSE(recorded().has_value()) << url << ": the opener was started";
   }
   for (const std::string url :
-       {"http://example.org", "https://example.org/a b?q=1&r='x';$(id)`id`"}) {
+       {"http://example.org", "https://example.org/a%20b?q=1&r='x';$(id)`id`"}) {
     ASSERT_TRUE(open_url_with(accepting, url).ok()) << url;
     EXPECT_EQ(recorded(), "1\n" + url + "\n") << "the address must be the only argument";
   }

@@ -6,27 +6,18 @@
 // NumPy) reads from the same files.
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
-import {
-  mkdirSync,
-  mkdtempSync,
-  readFileSync,
-  rmSync,
-  statSync,
-  utimesSync,
-  writeFileSync,
-} from "node:fs";
+import { mkdirSync, mkdtempSync, rmSync, statSync, utimesSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { performance } from "node:perf_hooks";
 import { setTimeout as sleep } from "node:timers/promises";
-import { pathToFileURL } from "node:url";
 import { after, before, describe, test } from "node:test";
 import { inPage, launch } from "./app.mjs";
 import { framesSummary, noiseRecording, waveFacts } from "./wav-fixtures.mjs";
+import { FakePortal, fileUri } from "./fake-portal.mjs";
+import { click, pressWithCtrl } from "./webdriver.mjs";
 
 const folder = mkdtempSync(path.join(tmpdir(), "veloran-document-"));
-const portalScript = path.resolve(import.meta.dirname, "../fake-portal/fake_portal.py");
-const WEB_ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
 const MAX_FRAMES_PER_READ = 2_000_000;
 
 // A window holding one drag source that offers the URIs given after its position; it prints
@@ -132,93 +123,11 @@ async function whenOpen(driver, file, frames) {
   );
 }
 
-// A WebDriver click on the element an XPath finds: the page sees a real pointer click.
-async function click(driver, xpath) {
-  const element = await driver.request("POST", "/element", { using: "xpath", value: xpath });
-  await driver.request("POST", `/element/${element[WEB_ELEMENT]}/click`, {});
-}
-
-// A real key press with Ctrl held, through WebDriver's input actions.
-async function pressWithCtrl(driver, key) {
-  const CONTROL = "\uE009";
-  await driver.request("POST", "/actions", {
-    actions: [
-      {
-        type: "key",
-        id: "keyboard",
-        actions: [
-          { type: "keyDown", value: CONTROL },
-          { type: "keyDown", value: key },
-          { type: "keyUp", value: key },
-          { type: "keyUp", value: CONTROL },
-        ],
-      },
-    ],
-  });
-}
-
 function stripFile(driver) {
   return driver.execute(
     `const node = document.querySelector('.metadata-file');
      return node ? { text: node.textContent, title: node.getAttribute('title') } : null;`,
   );
-}
-
-// The fake desktop portal on the tests' session bus: it answers the file dialogs from its queue.
-class FakePortal {
-  static async start() {
-    const queue = path.join(folder, "portal-queue.json");
-    const log = path.join(folder, "portal-log.jsonl");
-    const child = spawn("/usr/bin/python3", [portalScript, "--queue", queue, "--log", log], {
-      stdio: ["ignore", "pipe", "pipe"],
-    });
-    let output = "";
-    child.stdout.on("data", (chunk) => (output += chunk));
-    child.stderr.on("data", (chunk) => (output += chunk));
-    for (let attempt = 0; attempt < 100 && !output.includes("ready"); attempt += 1) {
-      if (child.exitCode !== null) break;
-      await sleep(100);
-    }
-    if (!output.includes("ready")) {
-      child.kill();
-      throw new Error(`the fake portal did not start: ${output}`);
-    }
-    return new FakePortal(child, queue, log);
-  }
-
-  constructor(child, queue, log) {
-    this.child = child;
-    this.queue = queue;
-    this.log = log;
-  }
-
-  answer(...entries) {
-    writeFileSync(this.queue, JSON.stringify(entries));
-  }
-
-  calls() {
-    let text = "";
-    try {
-      text = readFileSync(this.log, "utf8");
-    } catch {
-      return [];
-    }
-    return text
-      .split("\n")
-      .filter((line) => line !== "")
-      .map((line) => JSON.parse(line));
-  }
-
-  async stop() {
-    if (this.child.exitCode !== null) return;
-    const exited = new Promise((resolve) => this.child.once("exit", resolve));
-    this.child.kill("SIGTERM");
-    await exited;
-  }
-}
-
-function fileUri(file) {
-  return pathToFileURL(file).href;
 }
 
 describe("the audio document", () => {
@@ -232,7 +141,7 @@ describe("the audio document", () => {
       .slice(count)
       .map((call) => call.method);
   before(async () => {
-    portal = await FakePortal.start();
+    portal = await FakePortal.start(folder);
     app = await launch();
     driver = app.session;
   });

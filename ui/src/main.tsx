@@ -15,13 +15,28 @@ import { RootView, type RootViewProps } from "./shell/root-view";
 import { mediaColorScheme } from "./shell/settings/color-scheme";
 import { readDyslexicMode, setDyslexicModeClass } from "./shell/settings/dyslexic-mode";
 import { exposeForAutomation } from "./shell/windows/automation";
-import { AnalysisTableCloseResponder } from "./shell/windows/close-handshake";
+import {
+  AnalysisTableCloseResponder,
+  closeAnalysisTableWindow,
+} from "./shell/windows/close-handshake";
 import { MainWindowSession } from "./shell/windows/main-window-session";
 import { PageAppearance } from "./shell/windows/page-appearance";
 import { readPageQuery } from "./shell/windows/window-query";
 import { nativeWindowShell, shellEventBus } from "./shell/windows/window-shell";
-import { measureSpectrogramFloor } from "./workers/spectrogram-floor";
+import type { SpectrogramFloorInputs } from "./probes/spectrogram-floor";
+import { browserCsvParser } from "./table/csv-parser";
+import { coreTableCommands } from "./table/table-commands";
+import { TableController } from "./table/table-controller";
 import "./shell/app.css";
+
+/** The benchmarks' probes, in benchmark builds only: a shipped bundle holds none of their code. */
+function benchmarkProbes(): Readonly<Record<string, unknown>> {
+  if (import.meta.env.MODE !== "bench") return {};
+  return {
+    measureSpectrogramFloor: async (inputs: SpectrogramFloorInputs) =>
+      (await import("./probes/spectrogram-floor")).measureSpectrogramFloor(inputs),
+  };
+}
 
 function start(container: HTMLElement): void {
   const storage = window.localStorage;
@@ -96,12 +111,20 @@ function start(container: HTMLElement): void {
         currentTime: () => 0,
       }),
     );
-    exposeForAutomation({ session, frame, measureSpectrogramFloor });
+    exposeForAutomation({ session, frame, ...benchmarkProbes() });
     props = { view: "main", appearance, frame, settings: session.settings };
   } else if (page.view === "analysisTable") {
     const closeResponder = new AnalysisTableCloseResponder(shellEventBus, nativeWindowShell);
-    exposeForAutomation({ closeResponder });
-    props = { view: "analysisTable", appearance, bus: shellEventBus, closeResponder };
+    const table = new TableController({
+      commands: coreTableCommands(),
+      parse: browserCsvParser(),
+      closeWindow: () => closeAnalysisTableWindow(shellEventBus, nativeWindowShell),
+      handshake: closeResponder,
+      language: page.language,
+    });
+    closeResponder.setGuard(table);
+    exposeForAutomation({ closeResponder, table });
+    props = { view: "analysisTable", appearance, bus: shellEventBus, closeResponder, table };
   } else {
     props = { view: "powerSpectrum", appearance, bus: shellEventBus };
   }

@@ -4,13 +4,13 @@
 // from may be the one rewritten. The save dialog is the core's; a cancel is silent.
 
 import type {
-  AudioDocumentAction,
   AudioDocumentState,
   AudioDocumentStore,
   DocumentSnapshot,
 } from "./audio-document-store";
 import { loadedFrameCount } from "./audio-document-store";
 import type { AudioNode, DocumentCommands, DocumentMetadata } from "./document-commands";
+import { saved } from "./document-transitions";
 import { yieldToEventLoop, type DocumentHost, type DocumentTimers } from "./document-host";
 import {
   MAX_FRAMES_PER_READ,
@@ -156,34 +156,31 @@ async function saveTimeline(
   const window =
     count > 0 ? await readTimelineRange(savedTimeline, start, count, fileReader) : null;
 
-  const now = store.getSnapshot();
-  const actions: AudioDocumentAction[] = [
-    { type: "set-active-file", value: { ...active, name: fileNameOf(written), path: written } },
-    {
-      type: "set-metadata",
-      value: {
+  store.update((now) => {
+    // An edit that landed while the file was written keeps its timeline and stays unsaved.
+    const unchanged = now.timeline === timeline;
+    return saved(now, {
+      file: { ...active, name: fileNameOf(written), path: written },
+      metadata: {
         ...wavFormatFields(channelCount, rate, format),
         dataSize: frames * channelCount * Math.ceil(format.bitsPerSample / 8),
         duration: rate > 0 ? frames / rate : 0,
         sampleCount: frames,
       },
-    },
-    { type: "set-history", value: historyAfterRewrite(now.undoHistory, written) },
-  ];
-  // An edit that landed while the file was written keeps its timeline and stays unsaved.
-  if (now.timeline === timeline) {
-    actions.push(
-      { type: "set-timeline", value: savedTimeline },
-      {
-        type: "set-channels",
-        value:
-          window !== null && now.audioWindowStartSample === start ? window.channels : now.channels,
-        startSample: now.audioWindowStartSample,
-      },
-      { type: "set-dirty", value: false },
-    );
-  }
-  store.dispatch(...actions);
+      undoHistory: historyAfterRewrite(now.undoHistory, written),
+      written: unchanged
+        ? {
+            timeline: savedTimeline,
+            channels:
+              window !== null && now.audioWindowStartSample === start
+                ? window.channels
+                : now.channels,
+            startSample: now.audioWindowStartSample,
+          }
+        : undefined,
+      clean: unchanged,
+    });
+  });
   host.closeMenu();
   return true;
 }
@@ -209,13 +206,12 @@ async function saveChannels(
     bytes,
     saveAs,
   );
-  store.dispatch(
-    { type: "set-active-file", value: { ...active, name: fileNameOf(written), path: written } },
-    {
-      type: "set-metadata",
-      value: wavFormatFields(Math.max(1, state.channels.length), state.sampleRate, format),
-    },
-    { type: "set-dirty", value: false },
+  store.update((now) =>
+    saved(now, {
+      file: { ...active, name: fileNameOf(written), path: written },
+      metadata: wavFormatFields(Math.max(1, state.channels.length), state.sampleRate, format),
+      clean: true,
+    }),
   );
   host.closeMenu();
   return true;

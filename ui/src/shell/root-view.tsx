@@ -5,6 +5,8 @@
 import { useEffect, useSyncExternalStore, type ReactNode } from "react";
 import { LocalizationProvider, useLocalization } from "../i18n/localization-context";
 import { onCloseRequested } from "../platform/windows";
+import type { TableController } from "../table/table-controller";
+import { TableWindowView } from "../table/table-window-view";
 import { MainWindowView } from "./frame/main-window-view";
 import type { MainWindowFrame } from "./frame/main-window-frame";
 import type { SettingsStore } from "./settings/settings-store";
@@ -22,6 +24,7 @@ export type RootViewProps =
       appearance: PageAppearance;
       bus: EventBus;
       closeResponder: AnalysisTableCloseResponder;
+      table: TableController;
     };
 
 function InPageLanguage(props: { appearance: PageAppearance; children: ReactNode }) {
@@ -53,27 +56,31 @@ function PowerSpectrumView({ bus }: { bus: EventBus }) {
   );
 }
 
-function AnalysisTableView(props: { bus: EventBus; closeResponder: AnalysisTableCloseResponder }) {
-  const { bus, closeResponder } = props;
-  const { t } = useLocalization();
+function AnalysisTableView(props: {
+  bus: EventBus;
+  closeResponder: AnalysisTableCloseResponder;
+  table: TableController;
+}) {
+  const { bus, closeResponder, table } = props;
   useEffect(() => {
     const stopHandshake = closeResponder.listen();
+    // The table keeps its own close: its prompts decide, and closing announces the window state.
     const stopState = linkWindowState({
       bus,
       stateEvent: WINDOW_EVENTS.analysisTableWindowState,
-      onCloseRequested,
+      onCloseRequested: () =>
+        onCloseRequested((request) => {
+          request.preventDefault();
+          table.requestWindowClose();
+        }),
       page: window,
     });
     return () => {
       stopHandshake();
       stopState();
     };
-  }, [bus, closeResponder]);
-  return (
-    <main className="window-page" data-view="analysisTable">
-      <h1>{t("table.title")}</h1>
-    </main>
-  );
+  }, [bus, closeResponder, table]);
+  return <TableWindowView controller={table} />;
 }
 
 export function RootView(props: RootViewProps) {
@@ -84,7 +91,11 @@ export function RootView(props: RootViewProps) {
       ) : props.view === "powerSpectrum" ? (
         <PowerSpectrumView bus={props.bus} />
       ) : (
-        <AnalysisTableView bus={props.bus} closeResponder={props.closeResponder} />
+        <AnalysisTableView
+          bus={props.bus}
+          closeResponder={props.closeResponder}
+          table={props.table}
+        />
       )}
     </InPageLanguage>
   );

@@ -3,10 +3,11 @@
 // actions that apply them. Reading samples and talking to playback or the cursors is the
 // caller's job.
 
-import type {
-  AudioDocumentAction,
-  AudioDocumentState,
-  DocumentSnapshot,
+import {
+  audioDocumentReducer,
+  type AudioDocumentAction,
+  type AudioDocumentState,
+  type DocumentSnapshot,
 } from "../../document/audio-document-store";
 import type { DocumentMetadata } from "../../document/document-commands";
 import type { EditTimeline } from "../../document/edit-timeline";
@@ -73,16 +74,23 @@ export function windowAfterEdit(
   return { start, count };
 }
 
-/** Store actions that make `timeline` the document, with `window` held from `windowStart`. */
-export function commitActions(
+function apply(state: AudioDocumentState, actions: AudioDocumentAction[]): AudioDocumentState {
+  return actions.reduce(audioDocumentReducer, state);
+}
+
+/**
+ * The document once an edit is committed: `timeline` with `window` held from `windowStart`,
+ * modified, and `snapshot` (the state before the edit) on top of the history.
+ */
+export function editCommitted(
   state: AudioDocumentState,
   snapshot: DocumentSnapshot,
   timeline: EditTimeline,
   window: readonly Float32Array[],
   windowStart: number,
-): AudioDocumentAction[] {
+): AudioDocumentState {
   const rate = timeline.sampleRate;
-  return [
+  return apply(state, [
     { type: "set-timeline", value: timeline },
     { type: "set-metadata", value: metadataAfterEdit(state.wavMetadata, timeline) },
     { type: "set-sample-rate", value: rate },
@@ -90,13 +98,13 @@ export function commitActions(
     { type: "set-duration", value: rate > 0 ? timeline.length / rate : 0 },
     { type: "set-dirty", value: true },
     { type: "set-history", value: [...state.undoHistory, snapshot] },
-  ];
+  ]);
 }
 
-/** Store actions that restore the newest snapshot and drop it; null when there is none. */
-export function undoActions(state: AudioDocumentState): AudioDocumentAction[] | null {
+/** The document as the newest snapshot recorded it, that snapshot dropped; unchanged without one. */
+export function editUndone(state: AudioDocumentState): AudioDocumentState {
   const snapshot = state.undoHistory.at(-1);
-  if (snapshot === undefined) return null;
+  if (snapshot === undefined) return state;
   const windowLength = snapshot.channels[0]?.length ?? 0;
   const duration =
     Number.isFinite(snapshot.duration) && snapshot.duration > 0
@@ -104,7 +112,7 @@ export function undoActions(state: AudioDocumentState): AudioDocumentAction[] | 
       : snapshot.sampleRate > 0
         ? windowLength / snapshot.sampleRate
         : 0;
-  return [
+  return apply(state, [
     { type: "set-sample-rate", value: snapshot.sampleRate },
     { type: "set-timeline", value: snapshot.timeline },
     { type: "set-metadata", value: snapshot.wavMetadata },
@@ -116,7 +124,7 @@ export function undoActions(state: AudioDocumentState): AudioDocumentAction[] | 
     { type: "set-duration", value: duration },
     { type: "set-dirty", value: snapshot.isDirty },
     { type: "set-history", value: state.undoHistory.slice(0, -1) },
-  ];
+  ]);
 }
 
 /** Whether the samples held in memory are the whole timeline, so playback can take them. */

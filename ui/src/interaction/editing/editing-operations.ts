@@ -13,10 +13,10 @@ import type { FileSampleReader } from "../../document/sample-block";
 import type { CursorStore } from "../cursors/cursor-store";
 import { deleteEdit, filterEdit, pasteEdit, silenceEdit, volumeEdit } from "./audio-edits";
 import {
-  commitActions,
+  editCommitted,
+  editUndone,
   metadataAfterEdit,
   snapshotOf,
-  undoActions,
   windowAfterEdit,
   windowCoversTimeline,
 } from "./edit-commit";
@@ -207,12 +207,10 @@ export class EditingOperations {
   /** Restores the state before the newest edit; an edit still running is dropped. */
   undoLastEdit(): void {
     this.host.closeMenu();
-    const state = this.document.getSnapshot();
-    const actions = undoActions(state);
-    if (actions === null) return;
+    if (this.document.getSnapshot().undoHistory.length === 0) return;
     this.begin();
     this.host.clearSpectrogramTileCache();
-    this.document.dispatch(...actions);
+    this.document.update(editUndone);
     this.afterDocumentChange();
     const restored = this.document.getSnapshot();
     this.installPlayback(restored.timeline, restored.channels, restored.audioWindowStartSample);
@@ -305,8 +303,9 @@ export class EditingOperations {
       const window = await readTimelineRange(timeline, start, count, this.reader);
       if (id !== this.operation) return;
       this.host.clearSpectrogramTileCache();
-      const state = this.document.getSnapshot();
-      this.document.dispatch(...commitActions(state, snapshot, timeline, window.channels, start));
+      this.document.update((state) =>
+        editCommitted(state, snapshot, timeline, window.channels, start),
+      );
       this.afterDocumentChange();
       this.installPlayback(timeline, window.channels, start);
     } catch (error) {
