@@ -51,20 +51,43 @@ const work = mkdtempSync(join(tmpdir(), "veloran-filter-bench-"));
 const path = join(work, "selection.f32");
 writeFileSync(path, input);
 
+const FAMILIES: FilterFamily[] = ["butterworth", "elliptic"];
+// Both families are run before any timing, so neither is measured while the compiler warms up.
+for (let run = 0; run < 5; run += 1) {
+  for (const family of FAMILIES) {
+    runSections(
+      designFilter(
+        { kind: "lowpass", family, order: 8, frequency: 10000 },
+        RATE,
+      ),
+      input,
+    );
+  }
+}
+
 try {
-  for (const family of ["butterworth", "elliptic"] as FilterFamily[]) {
-    const settings = { kind: "lowpass", family, order: 8, frequency: 10000 } as const;
+  for (const family of FAMILIES) {
+    const settings = {
+      kind: "lowpass",
+      family,
+      order: 8,
+      frequency: 10000,
+    } as const;
     const times: number[] = [];
-    for (let run = 0; run < RUNS + 2; run += 1) {
+    for (let run = 0; run < RUNS; run += 1) {
       const start = performance.now();
       runSections(designFilter(settings, RATE), input);
-      if (run >= 2) times.push(performance.now() - start);
+      times.push(performance.now() - start);
     }
     const ours = median(times);
     const scipy = Number(
-      execFileSync("/usr/bin/python3", ["-c", SCIPY_TIMING, path, family, String(RUNS)], {
-        encoding: "utf8",
-      }),
+      execFileSync(
+        "/usr/bin/python3",
+        ["-c", SCIPY_TIMING, path, family, String(RUNS)],
+        {
+          encoding: "utf8",
+        },
+      ),
     );
     console.log(
       `${family} order 8, 2 s at 384 kHz: ours ${ours.toFixed(1)} ms, SciPy sosfilt ` +
