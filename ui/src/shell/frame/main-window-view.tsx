@@ -9,7 +9,13 @@ import {
   type GraphWindow,
 } from "../../analysis/graph-drawing/graph-drawing";
 import { createSpectrogramWorkers } from "../../analysis/graph-drawing/spectrogram-workers";
+import {
+  createDisplayFormatters,
+  frequencyInterpretationFactor,
+} from "../../analysis/interpretation";
+import { formatClock, formatFrequency } from "../../i18n/formatters";
 import { useLocalization } from "../../i18n/localization-context";
+import { SelectionTooltip } from "../../interaction/cursors/selection-tooltip";
 import { onDragDrop } from "../../platform/windows";
 import type { SettingsStore } from "../settings/settings-store";
 import { isBusy } from "./busy-state";
@@ -125,6 +131,10 @@ export function MainWindowView(props: { frame: MainWindowFrame; settings: Settin
             viewport={state.viewport}
             graphs={state.graphs}
             settings={applied}
+            cursors={frame.cursors}
+            playbackTime={0}
+            showPlaybackMarker={false}
+            heterodyneFrequency={null}
             onOpenFile={() => frame.openFileDialog()}
             onOpenDirectory={() => void frame.chooseFolder()}
             onShift={(direction) =>
@@ -140,6 +150,20 @@ export function MainWindowView(props: { frame: MainWindowFrame; settings: Settin
         </section>
       </div>
       <div className="overlay-layer">
+        {document.activeFile !== null && (
+          <SelectionTooltip
+            store={frame.cursors}
+            display={createDisplayFormatters(
+              frequencyInterpretationFactor(
+                applied.soundFormatSampleRate,
+                document.sampleRate,
+                applied.timeExpansionFactor,
+              ),
+              formatClock,
+              formatFrequency,
+            )}
+          />
+        )}
         <StatusLine errorText={state.errorText} busy={busy} />
         {state.unsaved.showUnsavedPrompt && (
           <UnsavedPrompt
