@@ -28,6 +28,9 @@ import { PageAppearance } from "./shell/windows/page-appearance";
 import { readPageQuery } from "./shell/windows/window-query";
 import { nativeWindowShell, shellEventBus } from "./shell/windows/window-shell";
 import type { SpectrogramFloorInputs } from "./probes/spectrogram-floor";
+import { clearSpectrogramTileCache } from "./analysis/spectrogram-tile-cache";
+import { EditingOperations } from "./interaction/editing/editing-operations";
+import { createFilterRunner } from "./interaction/editing/filter-runner";
 import { browserCsvParser } from "./table/csv-parser";
 import { coreTableCommands } from "./table/table-commands";
 import { TableController } from "./table/table-controller";
@@ -130,6 +133,23 @@ function start(container: HTMLElement): void {
       selection: () => frame.cursors.getSnapshot().temporalSelection,
     });
     link.playback = playback;
+    const editing = new EditingOperations({
+      document: frame.document.store,
+      selection: frame.cursors,
+      reader: documentCommands.readWavSampleRange.bind(documentCommands),
+      host: {
+        closeMenu: () => undefined,
+        showError: (key) => frame.showError(key),
+        installAudioPlayback: (channels, rate) => playback.installAudioPlayback(channels, rate),
+        setCurrentTime: (time) => playback.setCurrentTime(time),
+        hidePlayhead: () => playback.setShowPlaybackMarker(false),
+        clearSpectrogramTileCache,
+        fitView: (totalDuration, sampleRate) =>
+          frame.dispatchViewport({ type: "fit-duration", totalDuration, sampleRate }),
+        defer: (callback) => window.setTimeout(callback, 0),
+      },
+      runFilter: createFilterRunner(),
+    });
     void frame.loadAppIcon();
     installKeyHandler(
       window,
@@ -145,11 +165,12 @@ function start(container: HTMLElement): void {
         },
         windows: session.windows,
         playback,
+        editing,
         currentTime: () => playback.getSnapshot().currentTime,
       }),
     );
-    exposeForAutomation({ session, frame, playback, ...benchmarkProbes() });
-    props = { view: "main", appearance, frame, settings: session.settings };
+    exposeForAutomation({ session, frame, playback, editing, ...benchmarkProbes() });
+    props = { view: "main", appearance, frame, settings: session.settings, editing };
   } else if (page.view === "analysisTable") {
     const closeResponder = new AnalysisTableCloseResponder(shellEventBus, nativeWindowShell);
     const table = new TableController({

@@ -7,6 +7,7 @@ import { LocalizationProvider } from "../i18n/localization-context";
 import { onCloseRequested } from "../platform/windows";
 import type { TableController } from "../table/table-controller";
 import { TableWindowView } from "../table/table-window-view";
+import type { EditingOperations } from "../interaction/editing/editing-operations";
 import { MainWindowView } from "./frame/main-window-view";
 import type { MainWindowFrame } from "./frame/main-window-frame";
 import { PowerSpectrumPage } from "./power-spectrum/power-spectrum-page";
@@ -19,7 +20,13 @@ import type { EventBus } from "./windows/window-shell";
 import { linkWindowState } from "./windows/window-state-link";
 
 export type RootViewProps =
-  | { view: "main"; appearance: PageAppearance; frame: MainWindowFrame; settings: SettingsStore }
+  | {
+      view: "main";
+      appearance: PageAppearance;
+      frame: MainWindowFrame;
+      settings: SettingsStore;
+      editing: EditingOperations;
+    }
   | {
       view: "powerSpectrum";
       appearance: PageAppearance;
@@ -94,7 +101,7 @@ export function RootView(props: RootViewProps) {
   return (
     <InPageLanguage appearance={props.appearance}>
       {props.view === "main" ? (
-        <MainWindowView frame={props.frame} settings={props.settings} />
+        <MainWindowView frame={props.frame} settings={props.settings} editing={props.editing} />
       ) : props.view === "powerSpectrum" ? (
         <PowerSpectrumView bus={props.bus} model={props.model} appearance={props.appearance} />
       ) : (

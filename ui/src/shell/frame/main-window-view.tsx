@@ -16,6 +16,8 @@ import {
 import { formatClock, formatFrequency } from "../../i18n/formatters";
 import { useLocalization } from "../../i18n/localization-context";
 import { SelectionTooltip } from "../../interaction/cursors/selection-tooltip";
+import { EditingDialogs } from "../../interaction/editing/editing-dialogs";
+import type { EditingOperations } from "../../interaction/editing/editing-operations";
 import { onDragDrop } from "../../platform/windows";
 import type { SettingsStore } from "../settings/settings-store";
 import { isBusy } from "./busy-state";
@@ -40,7 +42,11 @@ function graphWindow(frame: MainWindowFrame): GraphWindow {
   };
 }
 
-export function MainWindowView(props: { frame: MainWindowFrame; settings: SettingsStore }) {
+export function MainWindowView(props: {
+  frame: MainWindowFrame;
+  settings: SettingsStore;
+  editing: EditingOperations;
+}) {
   const { frame, settings } = props;
   const localization = useLocalization();
   const { t } = localization;
@@ -164,6 +170,7 @@ export function MainWindowView(props: { frame: MainWindowFrame; settings: Settin
             )}
           />
         )}
+        <EditingDialogs operations={props.editing} sampleRate={document.sampleRate} />
         <StatusLine errorText={state.errorText} busy={busy} />
         {state.unsaved.showUnsavedPrompt && (
           <UnsavedPrompt
