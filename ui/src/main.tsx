@@ -11,6 +11,7 @@ import { getAppVersion, setWindowFocus, setWindowTitle } from "./platform/window
 import { installKeyHandler } from "./shell/frame/key-bindings";
 import { MainWindowFrame } from "./shell/frame/main-window-frame";
 import { mainWindowKeyRunner } from "./shell/frame/main-window-keys";
+import { createMainWindowExplorer } from "./shell/explorer/main-window-explorer";
 import { RootView, type RootViewProps } from "./shell/root-view";
 import { mediaColorScheme } from "./shell/settings/color-scheme";
 import { readDyslexicMode, setDyslexicModeClass } from "./shell/settings/dyslexic-mode";
@@ -79,6 +80,7 @@ function start(container: HTMLElement): void {
       },
     });
     link.frame = frame;
+    const { explorer } = createMainWindowExplorer(frame, storage);
     void frame.loadAppIcon();
     installKeyHandler(
       window,
@@ -96,8 +98,8 @@ function start(container: HTMLElement): void {
         currentTime: () => 0,
       }),
     );
-    exposeForAutomation({ session, frame, measureSpectrogramFloor });
-    props = { view: "main", appearance, frame, settings: session.settings };
+    exposeForAutomation({ session, frame, explorer, measureSpectrogramFloor });
+    props = { view: "main", appearance, frame, explorer, settings: session.settings };
   } else if (page.view === "analysisTable") {
     const closeResponder = new AnalysisTableCloseResponder(shellEventBus, nativeWindowShell);
     exposeForAutomation({ closeResponder });

@@ -5,6 +5,7 @@
 import { useEffect, useSyncExternalStore, type ReactNode } from "react";
 import { LocalizationProvider, useLocalization } from "../i18n/localization-context";
 import { onCloseRequested } from "../platform/windows";
+import type { ExplorerStore } from "../document/explorer/explorer-store";
 import { MainWindowView } from "./frame/main-window-view";
 import type { MainWindowFrame } from "./frame/main-window-frame";
 import type { SettingsStore } from "./settings/settings-store";
@@ -15,7 +16,13 @@ import type { EventBus } from "./windows/window-shell";
 import { linkWindowState } from "./windows/window-state-link";
 
 export type RootViewProps =
-  | { view: "main"; appearance: PageAppearance; frame: MainWindowFrame; settings: SettingsStore }
+  | {
+      view: "main";
+      appearance: PageAppearance;
+      frame: MainWindowFrame;
+      explorer: ExplorerStore;
+      settings: SettingsStore;
+    }
   | { view: "powerSpectrum"; appearance: PageAppearance; bus: EventBus }
   | {
       view: "analysisTable";
@@ -80,7 +87,7 @@ export function RootView(props: RootViewProps) {
   return (
     <InPageLanguage appearance={props.appearance}>
       {props.view === "main" ? (
-        <MainWindowView frame={props.frame} settings={props.settings} />
+        <MainWindowView frame={props.frame} explorer={props.explorer} settings={props.settings} />
       ) : props.view === "powerSpectrum" ? (
         <PowerSpectrumView bus={props.bus} />
       ) : (

@@ -3,8 +3,10 @@
 // and the settings stores and calls the frame's operations; it decides nothing itself.
 
 import { useEffect, useLayoutEffect, useRef, useSyncExternalStore } from "react";
+import type { ExplorerStore } from "../../document/explorer/explorer-store";
 import { useLocalization } from "../../i18n/localization-context";
 import { onDragDrop } from "../../platform/windows";
+import { ExplorerSidebar } from "../explorer/explorer-sidebar";
 import type { SettingsStore } from "../settings/settings-store";
 import { isBusy } from "./busy-state";
 import { FilePropertiesWindow, UnsavedPrompt } from "./frame-dialogs";
@@ -15,8 +17,12 @@ import type { MainWindowFrame } from "./main-window-frame";
 import { wavMetadataWarning } from "./wav-metadata-warning";
 import "./frame.css";
 
-export function MainWindowView(props: { frame: MainWindowFrame; settings: SettingsStore }) {
-  const { frame, settings } = props;
+export function MainWindowView(props: {
+  frame: MainWindowFrame;
+  explorer: ExplorerStore;
+  settings: SettingsStore;
+}) {
+  const { frame, explorer, settings } = props;
   const localization = useLocalization();
   const { t } = localization;
   const state = useSyncExternalStore(frame.subscribe, frame.getSnapshot);
@@ -65,6 +71,7 @@ export function MainWindowView(props: { frame: MainWindowFrame; settings: Settin
       // The web view's own menu never opens; the graph canvases handle their own right clicks.
       onContextMenu={(event) => event.preventDefault()}
     >
+      <ExplorerSidebar explorer={explorer} />
       <div className="workspace">
         <header className="metadata-strip">
           <span className="metadata-file" title={strip.fileLabel}>
@@ -102,7 +109,7 @@ export function MainWindowView(props: { frame: MainWindowFrame; settings: Settin
             graphs={state.graphs}
             settings={applied}
             onOpenFile={() => frame.openFileDialog()}
-            onOpenDirectory={() => void frame.chooseFolder()}
+            onOpenDirectory={() => void explorer.openDirectory()}
             onShift={(direction) =>
               frame.dispatchViewport({
                 type: "shift",
