@@ -5,7 +5,7 @@
 // in memory are compared with what Python's wave module and NumPy read from the same files.
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, utimesSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, rmSync, statSync, utimesSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { performance } from "node:perf_hooks";
@@ -13,9 +13,9 @@ import { setTimeout as sleep } from "node:timers/promises";
 import { pathToFileURL } from "node:url";
 import { after, before, describe, test } from "node:test";
 import { inPage, launch } from "./app.mjs";
+import { FakePortal } from "./fake-portal.mjs";
 
 const folder = mkdtempSync(path.join(tmpdir(), "veloran-document-"));
-const portalScript = path.resolve(import.meta.dirname, "../fake-portal/fake_portal.py");
 const WEB_ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
 const MAX_FRAMES_PER_READ = 2_000_000;
 
@@ -176,56 +176,6 @@ function stripFile(driver) {
   );
 }
 
-// The fake desktop portal on the tests' session bus: it answers the file dialogs from its queue.
-class FakePortal {
-  static async start() {
-    const queue = path.join(folder, "portal-queue.json");
-    const log = path.join(folder, "portal-log.jsonl");
-    const child = spawn("/usr/bin/python3", [portalScript, "--queue", queue, "--log", log], {
-      stdio: ["ignore", "pipe", "pipe"],
-    });
-    let output = "";
-    child.stdout.on("data", (chunk) => (output += chunk));
-    child.stderr.on("data", (chunk) => (output += chunk));
-    for (let attempt = 0; attempt < 100 && !output.includes("ready"); attempt += 1) {
-      if (child.exitCode !== null) break;
-      await sleep(100);
-    }
-    if (!output.includes("ready")) {
-      child.kill();
-      throw new Error(`the fake portal did not start: ${output}`);
-    }
-    return new FakePortal(child, queue, log);
-  }
-
-  constructor(child, queue, log) {
-    this.child = child;
-    this.queue = queue;
-    this.log = log;
-  }
-
-  answer(...entries) {
-    writeFileSync(this.queue, JSON.stringify(entries));
-  }
-
-  calls() {
-    let text = "";
-    try {
-      text = readFileSync(this.log, "utf8");
-    } catch {
-      return [];
-    }
-    return text.split("\n").filter((line) => line !== "").map((line) => JSON.parse(line));
-  }
-
-  async stop() {
-    if (this.child.exitCode !== null) return;
-    const exited = new Promise((resolve) => this.child.once("exit", resolve));
-    this.child.kill("SIGTERM");
-    await exited;
-  }
-}
-
 function fileUri(file) {
   return pathToFileURL(file).href;
 }
@@ -235,7 +185,7 @@ describe("the audio document", () => {
   let app;
   let driver;
   before(async () => {
-    portal = await FakePortal.start();
+    portal = await FakePortal.start(folder);
     app = await launch();
     driver = app.session;
   });

@@ -147,6 +147,12 @@ describe("explorer panel store", () => {
     });
     store.setActivePath("/elsewhere/a.wav");
     expect(store.getSnapshot().focusedPath).toBe("/night/site-b/deep/noise.wav");
+
+    // Found by a search at the top of a short list, it stays in view once the search is emptied.
+    store.setSearchText("noise");
+    store.setScrollTop(0);
+    store.clearSearch();
+    expect(store.getSnapshot().scrollTopPx).toBe(26 * 7 - 26 * 3);
   });
 
   it("leaves the user's directories alone for a file opened during a search", () => {

@@ -131,12 +131,15 @@ export class ExplorerStore {
 
   // ---- search
 
+  /** The focused row, when the new rows still hold it, stays in view. */
   setSearchText(searchText: string): void {
     this.update({ searchText });
+    const focused = this.focusedIndex();
+    if (focused >= 0) this.focusRow(focused);
   }
 
   clearSearch(): void {
-    this.update({ searchText: "" });
+    this.setSearchText("");
   }
 
   // ---- rows
