@@ -1,7 +1,13 @@
 import { describe, expect, it } from "vitest";
 import { allDirectoryPaths, ancestorPaths, buildRows } from "./explorer-rows";
-import { directory, NIGHT, rowLines } from "./explorer-test-support";
-import { filterTree, searchQuery } from "./search-filter";
+import { directory, NIGHT, rowLines, rowList } from "./explorer-test-support";
+import {
+  filterTree,
+  foldName,
+  refilterTree,
+  searchQuery,
+  type FilteredTree,
+} from "./search-filter";
 import { draggedWidth, parseStoredWidth } from "./sidebar-width";
 import { treeKeyAction } from "./tree-keys";
 import { rowWindow, scrollToReveal } from "./virtual-window";
@@ -70,7 +76,7 @@ describe("rows", () => {
   });
 
   it("gives each row its place among its siblings", () => {
-    const rows = buildRows(NIGHT, ALL_OPEN, false);
+    const rows = rowList(buildRows(NIGHT, ALL_OPEN, false));
     expect(rows.map((row) => `${row.position}/${row.siblingCount}`)).toEqual([
       "1/1",
       "1/4",
@@ -186,8 +192,29 @@ describe("tree keys", () => {
   });
 
   it("does nothing on an empty list, and Right on an empty open directory stays", () => {
-    expect(treeKeyAction([], -1, "ArrowDown", true)).toBeNull();
+    expect(treeKeyAction(buildRows(null, new Set(), false), -1, "ArrowDown", true)).toBeNull();
     const lone = buildRows(directory("/empty", []), new Set(["/empty"]), false);
     expect(treeKeyAction(lone, 0, "ArrowRight", true)).toBeNull();
+  });
+});
+
+describe("narrowing search", () => {
+  it.each([
+    ["b", "ba", "bat"],
+    ["bat", "wind", "z"],
+    ["z", "zz", "o"],
+    ["", "o", "no"],
+  ])("%j, then %j, then %j give what a fresh search gives", (...queries) => {
+    let earlier: FilteredTree | null = null;
+    for (const query of queries) {
+      earlier = refilterTree(earlier, NIGHT, query);
+      expect(earlier.shown).toEqual(filterTree(NIGHT, query));
+    }
+  });
+
+  it("folds names exactly as French lower-casing does", () => {
+    for (const name of ["Écho_ÀÇÉÈÊËÎÏÔÙÛÜŸŒÆ.WAV", "BAT_top.WAV", "İstanbul.wav"]) {
+      expect(foldName(name)).toBe(name.toLocaleLowerCase("fr-FR"));
+    }
   });
 });

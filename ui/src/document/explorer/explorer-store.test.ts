@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { AudioNode } from "../document-commands";
 import { memoryStorage } from "../document-test-support";
 import { ExplorerStore } from "./explorer-store";
-import { directory, file, NIGHT, rowLines } from "./explorer-test-support";
+import { directory, file, NIGHT, rowLines, rowList } from "./explorer-test-support";
 
 function explorer(stored: Record<string, string> = {}) {
   const storage = memoryStorage(stored);
@@ -23,7 +23,9 @@ function explorer(stored: Record<string, string> = {}) {
   );
   const lines = () => rowLines(store.getSnapshot().rows);
   const row = (name: string) => {
-    const found = store.getSnapshot().rows.find((candidate) => candidate.node.name === name);
+    const found = rowList(store.getSnapshot().rows).find(
+      (candidate) => candidate.node.name === name,
+    );
     if (found === undefined) throw new Error(`no row ${name}`);
     return found;
   };
@@ -33,7 +35,7 @@ function explorer(stored: Record<string, string> = {}) {
 describe("explorer panel store", () => {
   it("starts collapsed with the stored width clamped and written back at once", () => {
     const { store, storage } = explorer({ "veloran-sidebar-width": "900" });
-    expect(store.getSnapshot()).toMatchObject({ collapsed: true, widthPx: 520, rows: [] });
+    expect(store.getSnapshot()).toMatchObject({ collapsed: true, widthPx: 520 });
     expect(storage.values.get("veloran-sidebar-width")).toBe("520");
   });
 
@@ -84,7 +86,8 @@ describe("explorer panel store", () => {
     const { store } = explorer();
     store.setTree(NIGHT);
     store.setSearchText("zzz");
-    expect(store.getSnapshot()).toMatchObject({ rows: [], queryActive: true });
+    expect(store.getSnapshot()).toMatchObject({ queryActive: true });
+    expect(store.getSnapshot().rows.count).toBe(0);
   });
 
   it("opens every directory of a new tree, scrolls to the top and keeps the search", () => {
@@ -113,7 +116,8 @@ describe("explorer panel store", () => {
     expect(store.getSnapshot()).toMatchObject({ tree: NIGHT, searchText: "bat" });
     await store.closeDirectory();
     expect(calls).toEqual(["close"]);
-    expect(store.getSnapshot()).toMatchObject({ tree: null, searchText: "", rows: [] });
+    expect(store.getSnapshot()).toMatchObject({ tree: null, searchText: "" });
+    expect(store.getSnapshot().rows.count).toBe(0);
     expect(store.canCloseDirectory()).toBe(false);
   });
 

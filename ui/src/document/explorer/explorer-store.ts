@@ -10,8 +10,14 @@ import {
   type KeyValueStorage,
 } from "../../shell/settings/settings-storage";
 import type { AudioNode } from "../document-commands";
-import { allDirectoryPaths, ancestorPaths, buildRows, type ExplorerRow } from "./explorer-rows";
-import { filterTree, searchQuery } from "./search-filter";
+import {
+  allDirectoryPaths,
+  ancestorPaths,
+  buildRows,
+  type ExplorerRow,
+  type ExplorerRows,
+} from "./explorer-rows";
+import { refilterTree, searchQuery, type FilteredTree } from "./search-filter";
 import { draggedWidth, parseStoredWidth, type ResizeDrag } from "./sidebar-width";
 import { treeKeyAction } from "./tree-keys";
 import { scrollToReveal } from "./virtual-window";
@@ -39,7 +45,7 @@ export interface ExplorerState {
   readonly activePath: string | null;
   /** Derived from the tree, the query and the expanded set. */
   readonly queryActive: boolean;
-  readonly rows: readonly ExplorerRow[];
+  readonly rows: ExplorerRows;
 }
 
 const EMPTY_SET: ReadonlySet<string> = new Set();
@@ -48,6 +54,7 @@ export class ExplorerStore {
   private state: ExplorerState;
   private readonly listeners = new Set<() => void>();
   private drag: ResizeDrag | null = null;
+  private filtered: FilteredTree | null = null;
 
   constructor(
     private readonly operations: ExplorerOperations,
@@ -65,7 +72,7 @@ export class ExplorerStore {
       focusedPath: null,
       activePath: null,
       queryActive: false,
-      rows: [],
+      rows: buildRows(null, EMPTY_SET, false),
     };
     // The clamped value replaces whatever was stored, right from the start.
     this.storeWidth(widthPx);
@@ -206,8 +213,8 @@ export class ExplorerStore {
   }
 
   private focusRow(index: number): void {
-    const row = this.state.rows[index];
-    if (row === undefined) return;
+    if (index < 0 || index >= this.state.rows.count) return;
+    const row = this.state.rows.row(index);
     const { scrollTopPx, panelHeightPx } = this.state;
     this.update({
       focusedPath: row.node.path,
@@ -230,7 +237,7 @@ export class ExplorerStore {
   }
 
   private indexOf(path: string): number {
-    return this.state.rows.findIndex((row) => row.node.path === path);
+    return this.state.rows.indexOf(path);
   }
 
   private storeWidth(widthPx: number): void {
@@ -248,7 +255,8 @@ export class ExplorerStore {
       query !== searchQuery(previous.searchText) ||
       (!queryActive && next.expanded !== previous.expanded);
     if (rowsStale) {
-      const shown = next.tree === null ? null : filterTree(next.tree, query);
+      this.filtered = next.tree === null ? null : refilterTree(this.filtered, next.tree, query);
+      const shown = this.filtered?.shown ?? null;
       next = { ...next, queryActive, rows: buildRows(shown, next.expanded, queryActive) };
     }
     const changed = (Object.keys(next) as (keyof ExplorerState)[]).some(

@@ -1,6 +1,7 @@
 // A small night of recordings as the core would describe it, for the explorer's tests.
 
 import type { AudioNode } from "../document-commands";
+import type { ExplorerRow, ExplorerRows } from "./explorer-rows";
 
 export function file(path: string): AudioNode {
   return { name: path.slice(path.lastIndexOf("/") + 1), path, kind: "file", children: [] };
@@ -29,9 +30,13 @@ export const NIGHT = directory("/night", [
 ]);
 
 /** Each row as "depth name" with "+" for an open directory and "-" for a closed one. */
-export function rowLines(rows: readonly { depth: number; expanded: boolean; node: AudioNode }[]) {
-  return rows.map(({ depth, expanded, node }) => {
+export function rowLines(rows: ExplorerRows) {
+  return rowList(rows).map(({ depth, expanded, node }) => {
     const mark = node.kind === "directory" ? (expanded ? "+" : "-") : "";
     return `${depth} ${mark}${node.name}`;
   });
+}
+
+export function rowList(rows: ExplorerRows): ExplorerRow[] {
+  return Array.from({ length: rows.count }, (_, index) => rows.row(index));
 }

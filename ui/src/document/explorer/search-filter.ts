@@ -1,6 +1,6 @@
 // The explorer's search: the typed text turned into a query, and the tree cut down to the files
 // whose names contain it, with the directories that lead to them. It never re-sorts; the core's
-// order stands. Lower-cased names are kept per node, so a keystroke does not re-fold 100,000 names.
+// order stands.
 
 import type { AudioNode } from "../document-commands";
 
@@ -11,19 +11,17 @@ export function searchQuery(text: string): string {
   return text.trim().toLocaleLowerCase(SEARCH_LOCALE);
 }
 
-const foldedNames = new WeakMap<AudioNode, string>();
-
-function foldedName(node: AudioNode): string {
-  let folded = foldedNames.get(node);
-  if (folded === undefined) {
-    folded = node.name.toLocaleLowerCase(SEARCH_LOCALE);
-    foldedNames.set(node, folded);
-  }
-  return folded;
+/**
+ * A name lower-cased as the query is. French has no casing rules of its own (only Turkish,
+ * Azerbaijani and Lithuanian do), so the default mapping gives the same letters without a
+ * locale lookup for each of 100,000 names at every keystroke.
+ */
+export function foldName(name: string): string {
+  return name.toLowerCase();
 }
 
 function keep(node: AudioNode, query: string): AudioNode | null {
-  if (node.kind === "file") return foldedName(node).includes(query) ? node : null;
+  if (node.kind === "file") return foldName(node.name).includes(query) ? node : null;
   const children: AudioNode[] = [];
   for (const child of node.children) {
     const kept = keep(child, query);
@@ -43,4 +41,29 @@ function keep(node: AudioNode, query: string): AudioNode | null {
  */
 export function filterTree(tree: AudioNode, query: string): AudioNode | null {
   return query === "" ? tree : keep(tree, query);
+}
+
+export interface FilteredTree {
+  readonly tree: AudioNode;
+  readonly query: string;
+  readonly shown: AudioNode | null;
+}
+
+/**
+ * `filterTree`, starting from an earlier result when the new query contains the earlier one:
+ * every name that matches it matches the earlier query too, so typing on narrows what is left.
+ */
+export function refilterTree(
+  earlier: FilteredTree | null,
+  tree: AudioNode,
+  query: string,
+): FilteredTree {
+  if (earlier !== null && earlier.tree === tree) {
+    if (earlier.query === query) return earlier;
+    if (earlier.query !== "" && query.includes(earlier.query)) {
+      const shown = earlier.shown === null ? null : filterTree(earlier.shown, query);
+      return { tree, query, shown };
+    }
+  }
+  return { tree, query, shown: filterTree(tree, query) };
 }

@@ -129,7 +129,7 @@ function ExplorerList({ explorer, state }: { explorer: ExplorerStore; state: Exp
 
   // The store moves the list (a new tree, a focused or opened row); the user's own scrolling
   // comes back through onScroll, so both agree.
-  const hasRows = state.rows.length > 0;
+  const hasRows = state.rows.count > 0;
   useLayoutEffect(() => {
     const tree = treeRef.current;
     if (tree !== null && Math.abs(tree.scrollTop - state.scrollTopPx) >= 1) {
@@ -137,7 +137,7 @@ function ExplorerList({ explorer, state }: { explorer: ExplorerStore; state: Exp
     }
   }, [state.scrollTopPx, hasRows]);
 
-  const shown = rowWindow(state.rows.length, state.scrollTopPx, state.panelHeightPx);
+  const shown = rowWindow(state.rows.count, state.scrollTopPx, state.panelHeightPx);
   const focused = explorer.focusedIndex();
   const rowId = (index: number) => `${idPrefix}-row-${index}`;
   const focusedShown = focused >= shown.first && focused < shown.last;
@@ -162,8 +162,8 @@ function ExplorerList({ explorer, state }: { explorer: ExplorerStore; state: Exp
         onScroll={(event) => explorer.setScrollTop(event.currentTarget.scrollTop)}
       >
         <div className="explorer-rows" style={{ height: `${shown.totalHeightPx}px` }}>
-          {state.rows.slice(shown.first, shown.last).map((row, offset) => {
-            const index = shown.first + offset;
+          {rowRange(shown.first, shown.last).map((index) => {
+            const row = state.rows.row(index);
             return (
               <TreeRow
                 key={row.node.path}
@@ -185,6 +185,10 @@ function ExplorerList({ explorer, state }: { explorer: ExplorerStore; state: Exp
       {content}
     </div>
   );
+}
+
+function rowRange(first: number, last: number): number[] {
+  return Array.from({ length: last - first }, (_, offset) => first + offset);
 }
 
 function TreeRow(props: {
