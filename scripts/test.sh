@@ -15,6 +15,9 @@ step "Formatting and lint"
 mapfile -t cxx_files < <(git ls-files 'core/*.cpp' 'core/*.hpp' 'bench/*.cpp')
 clang-format --dry-run -Werror "${cxx_files[@]}"
 (cd ui && npx prettier --check . && npx eslint . --max-warnings 0 && npx tsc --noEmit -p .)
+# The end-to-end tests and the benchmarks, with the interface's tools and formatting.
+ui/node_modules/.bin/prettier --config ui/.prettierrc.json --check tests/e2e bench
+ui/node_modules/.bin/eslint --config ui/eslint.scripts.config.js --max-warnings 0 tests/e2e bench
 
 step "Synthetic recording generator"
 /usr/bin/python3 -m unittest tools/synth/test_make_recording.py
@@ -50,7 +53,7 @@ cmake --build build-fuzz -j"$(nproc)" --target wav_reader_fuzz recorder_metadata
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
 mkdir "$corpus/wav" "$corpus/metadata"
-/usr/bin/python3 core/fuzz/make_seed_corpus.py "$corpus/wav"
+/usr/bin/python3 tools/fixtures/wav_fixtures.py corpus "$corpus/wav"
 build-fuzz/wav_reader_fuzz -max_total_time=40 -timeout=10 -print_final_stats=1 "$corpus/wav" 2>&1 | tail -n 5
 # The fixture files of the metadata tests seed it; the one above the chunk size limit would
 # raise the fuzzer's input length to a megabyte, so it stays out.

@@ -10,9 +10,7 @@ const moves = Number(process.env.CURSOR_DRAG_MOVES ?? 400);
 const script = readFileSync(path.join(bundleDir, "page.js"), "utf8");
 const style = readFileSync(path.join(bundleDir, "page.css"), "utf8");
 
-console.log(
-  `Cursor drag over a 1400 × 500 overlay, ${moves} moves every 8 ms; ${machineLine()}`,
-);
+console.log(`Cursor drag over a 1400 × 500 overlay, ${moves} moves every 8 ms; ${machineLine()}`);
 const app = await startApp(binary);
 try {
   for (const mode of ["navigate", "measure"]) {

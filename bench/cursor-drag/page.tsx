@@ -20,24 +20,19 @@ function quantile(values: number[], q: number): number {
   return sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
 }
 
-const nextFrame = () =>
-  new Promise<number>((resolve) => requestAnimationFrame(resolve));
+const nextFrame = () => new Promise<number>((resolve) => requestAnimationFrame(resolve));
 const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
 async function frameInterval(frames: number): Promise<number> {
   const stamps: number[] = [];
-  for (let frame = 0; frame <= frames; frame += 1)
-    stamps.push(await nextFrame());
+  for (let frame = 0; frame <= frames; frame += 1) stamps.push(await nextFrame());
   return quantile(
     stamps.slice(1).map((stamp, index) => stamp - stamps[index]),
     0.5,
   );
 }
 
-export async function measureCursorDrag(
-  moves: number,
-  mode: "navigate" | "measure",
-) {
+export async function measureCursorDrag(moves: number, mode: "navigate" | "measure") {
   const host = document.createElement("div");
   host.style.cssText = `position:fixed;left:0;top:0;width:${WIDTH}px;height:${HEIGHT + 40}px;z-index:9999;background:#000`;
   const area = document.createElement("div");
@@ -87,9 +82,7 @@ export async function measureCursorDrag(
     frames,
   );
   store.selectMode(mode);
-  const overlayRoot = createRoot(
-    area.appendChild(document.createElement("div")),
-  );
+  const overlayRoot = createRoot(area.appendChild(document.createElement("div")));
   const barRoot = createRoot(bar);
   overlayRoot.render(
     <LocalizationProvider language="en">
@@ -161,9 +154,7 @@ export async function measureCursorDrag(
   await nextFrame();
   observer.disconnect();
   send("pointerup", 1300, 400);
-  const latencies = sentAt.map(
-    (sent, index) => (shownAt[index] ?? Number.NaN) - sent,
-  );
+  const latencies = sentAt.map((sent, index) => (shownAt[index] ?? Number.NaN) - sent);
   overlayRoot.unmount();
   barRoot.unmount();
   host.remove();
@@ -184,6 +175,5 @@ export async function measureCursorDrag(
   };
 }
 
-(
-  window as unknown as { __cursorDragBench: typeof measureCursorDrag }
-).__cursorDragBench = measureCursorDrag;
+(window as unknown as { __cursorDragBench: typeof measureCursorDrag }).__cursorDragBench =
+  measureCursorDrag;

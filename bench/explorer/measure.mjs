@@ -22,7 +22,11 @@ function makeTree() {
   rmSync(tree, { recursive: true, force: true });
   for (let site = 0; site < 10; site += 1) {
     for (let detector = 0; detector < 100; detector += 1) {
-      const folder = path.join(tree, `site-${site}`, `detector-${String(detector).padStart(3, "0")}`);
+      const folder = path.join(
+        tree,
+        `site-${site}`,
+        `detector-${String(detector).padStart(3, "0")}`,
+      );
       mkdirSync(folder, { recursive: true });
       for (let i = 0; i < 100; i += 1) {
         writeFileSync(path.join(folder, `pass_${String(i).padStart(3, "0")}.wav`), "");

@@ -22,7 +22,9 @@ function processStartEpochMs(pid) {
 }
 
 function newestPid(name) {
-  return execFileSync("pgrep", ["-n", "-x", name.slice(0, 15)]).toString().trim();
+  return execFileSync("pgrep", ["-n", "-x", name.slice(0, 15)])
+    .toString()
+    .trim();
 }
 
 // The first frame painted with visible text: polled frame by frame, then one more frame so the
@@ -42,7 +44,11 @@ async function measure(binary, args, processName, env) {
   const shellShares = [];
   for (let run = 0; run < runs; run += 1) {
     const home = mkdtempSync(path.join(tmpdir(), "veloran-bench-"));
-    Object.assign(process.env, { XDG_DATA_HOME: path.join(home, "data"), XDG_CACHE_HOME: path.join(home, "cache"), ...env });
+    Object.assign(process.env, {
+      XDG_DATA_HOME: path.join(home, "data"),
+      XDG_CACHE_HOME: path.join(home, "cache"),
+      ...env,
+    });
     const driver = await Driver.start();
     const session = await driver.newSession(binary, args);
     const pid = newestPid(processName);
@@ -59,5 +65,7 @@ async function measure(binary, args, processName, env) {
 }
 
 const ours = await measure(veloran, [], "veloran", { VELORAN_AUTOMATION: "1" });
-console.log(`veloran: process start to first paint, median of ${runs}: ${ours.total.toFixed(0)} ms`);
+console.log(
+  `veloran: process start to first paint, median of ${runs}: ${ours.total.toFixed(0)} ms`,
+);
 console.log(`  of which process start to navigation start: ${ours.toNavigation.toFixed(0)} ms`);

@@ -295,6 +295,24 @@ TEST_F(FileCommands, SavesWriteTheBytesGiven) {
   ASSERT_TRUE(outcome.is_json()) << error_of(outcome);
   EXPECT_EQ(read_file(csv), "\xef\xbb\xbfnom;\xc3\xa9t\xc3\xa9\n");
 
+  // The encoding asked for decides the bytes; one the code page cannot hold is refused and the
+  // previous file stays.
+  outcome = call("save_csv_file", {{"path", csv},
+                                   {"content", "\xc3\xa9\xe2\x82\xac"},
+                                   {"saveAs", false},
+                                   {"encoding", "windows-1252"}});
+  ASSERT_TRUE(outcome.is_json()) << error_of(outcome);
+  EXPECT_EQ(read_file(csv), "\xe9\x80");
+  outcome = call("save_csv_file", {{"path", csv},
+                                   {"content", "\xe2\x89\x88"},
+                                   {"saveAs", false},
+                                   {"encoding", "windows-1252"}});
+  EXPECT_EQ(error_of(outcome), "The text holds a character that Windows-1252 cannot represent.");
+  EXPECT_EQ(read_file(csv), "\xe9\x80");
+  outcome = call("save_csv_file",
+                 {{"path", csv}, {"content", "x"}, {"saveAs", false}, {"encoding", "latin-1"}});
+  EXPECT_EQ(error_of(outcome), "Unsupported text encoding.");
+
   // A write failure answers the system's text.
   outcome = call("save_csv_file",
                  {{"path", tree_.path("missing/t.csv")}, {"content", "x"}, {"saveAs", false}});
@@ -327,7 +345,7 @@ TEST_F(FileCommands, SelectedFileAnswersItsNodeUnchecked) {
                                         {"children", Json::array()}}));
 }
 
-TEST_F(FileCommands, SelectedTableIsReadAsLossyUtf8) {
+TEST_F(FileCommands, SelectedTableIsReadWithItsEncoding) {
   const std::string path = tree_.file("rows.TXT",
                                       "\xef\xbb\xbfnom;esp\xe8"
                                       "ce\r\n");
@@ -338,7 +356,19 @@ TEST_F(FileCommands, SelectedTableIsReadAsLossyUtf8) {
                                         {"path", path},
                                         {"content",
                                          "\xef\xbb\xbfnom;esp\xef\xbf\xbd"
-                                         "ce\r\n"}}));
+                                         "ce\r\n"},
+                                        {"encoding", "utf-8"}}));
+
+  // Without a byte-order mark, bytes that are not UTF-8 are Windows-1252.
+  dialogs_.choose(tree_.file("fr.csv",
+                             "esp\xe8"
+                             "ce;\x80\n"));
+  outcome = call("select_csv_file");
+  ASSERT_TRUE(outcome.is_json()) << error_of(outcome);
+  EXPECT_EQ(outcome.json_value()["content"],
+            "esp\xc3\xa8"
+            "ce;\xe2\x82\xac\n");
+  EXPECT_EQ(outcome.json_value()["encoding"], "windows-1252");
 
   dialogs_.choose(tree_.file("rows.xlsx", "x"));
   EXPECT_EQ(error_of(call("select_csv_file")), "The file must use the .csv or .txt extension.");
@@ -374,7 +404,8 @@ TEST(ReadAppIcon, AnswersThePackagedPngAsByteIntegers) {
   const std::optional<std::string> packaged =
       read_file(std::string(VELORAN_SOURCE_DIR) + "/packaging/veloran-icon.png");
   ASSERT_TRUE(packaged.has_value());
-  EXPECT_EQ(outcome.json_value(), byte_array(*packaged)) << "the embedded icon is out of date";
+  EXPECT_EQ(outcome.json_value(), byte_array(*packaged))
+      << "the embedded icon differs from the packaged one";
 
   // PNG signature, then an IHDR of 128 x 128, 8 bits per channel, RGBA (colour type 6).
   const std::string header = packaged->substr(0, 29);

@@ -1,6 +1,7 @@
-// The WAV reader against independent decoders (Python's wave module with NumPy, and sox) on
-// fixtures generated at test time, then the container's edge cases as tiny hand-built files,
-// the range reader's limits, failing system calls and the three commands through the bridge.
+// The WAV reader against the shared fixture table (tools/fixtures/wav_fixtures.py: expected
+// samples from Python's wave module with NumPy, and sox; broken files with their texts), then
+// the container's edge cases as tiny hand-built files, the range reader's limits, failing system
+// calls and the three commands through the bridge.
 #include "wav/wav_reader.hpp"
 
 #include <gtest/gtest.h>
@@ -216,9 +217,9 @@ class WavReferenceFiles : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     directory_ = new TempDir();
-    const std::string script = std::string(VELORAN_SOURCE_DIR) + "/core/tests/wav_fixtures.py";
+    const std::string script = std::string(VELORAN_SOURCE_DIR) + "/tools/fixtures/wav_fixtures.py";
     const ProcessOutput made =
-        run("/usr/bin/python3 " + quoted(script) + " " + quoted(directory_->path().string()));
+        run("/usr/bin/python3 " + quoted(script) + " table " + quoted(directory_->path().string()));
     ASSERT_EQ(made.status, 0) << made.output;
     std::ifstream manifest(directory_->file("manifest.json"));
     manifest_ = new Json(Json::parse(manifest, nullptr, false));
@@ -250,6 +251,7 @@ Json* WavReferenceFiles::manifest_ = nullptr;
 
 TEST_F(WavReferenceFiles, DecodesLikeIndependentReaders) {
   for (const Json& entry : *manifest_) {
+    if (entry.contains("error")) continue;
     const std::string name =
         entry["name"].get<std::string>() + " (" + entry["source"].get<std::string>() + ")";
     SCOPED_TRACE(name);
@@ -258,9 +260,10 @@ TEST_F(WavReferenceFiles, DecodesLikeIndependentReaders) {
     EXPECT_EQ(metadata->audio_format, entry["audioFormat"].get<int>());
     EXPECT_EQ(metadata->channels, entry["channels"].get<int>());
     EXPECT_EQ(metadata->sample_rate, entry["sampleRate"].get<std::uint32_t>());
+    EXPECT_EQ(metadata->byte_rate, entry["byteRate"].get<std::uint32_t>());
     EXPECT_EQ(metadata->block_align, entry["blockAlign"].get<int>());
     EXPECT_EQ(metadata->bits_per_sample, entry["bitsPerSample"].get<int>());
-    const auto frames = entry["sampleCount"].get<std::uint64_t>();
+    const auto frames = entry["frames"].get<std::uint64_t>();
     EXPECT_EQ(metadata->sample_count, frames);
     EXPECT_DOUBLE_EQ(metadata->duration,
                      static_cast<double>(frames) / entry["sampleRate"].get<double>());
@@ -289,8 +292,18 @@ TEST_F(WavReferenceFiles, DecodesLikeIndependentReaders) {
   }
 }
 
+TEST_F(WavReferenceFiles, RefusesBrokenFilesWithTheirTexts) {
+  for (const Json& entry : *manifest_) {
+    if (!entry.contains("error")) continue;
+    SCOPED_TRACE(entry["name"].get<std::string>());
+    const Result<Bytes> range = read_wav_sample_range_f32(wav_path(entry), 0, 1);
+    ASSERT_FALSE(range.ok());
+    EXPECT_EQ(range.error(), entry["error"].get<std::string>());
+  }
+}
+
 TEST_F(WavReferenceFiles, VeloranCmdAnswersMetadataAndSamples) {
-  for (const char* fixture : {"sox_s24_3ch", "wave_pcm16_2ch"}) {
+  for (const char* fixture : {"sox-s24-3ch", "wave-pcm16-2ch"}) {
     SCOPED_TRACE(fixture);
     const Json* entry = nullptr;
     for (const Json& candidate : *manifest_) {
@@ -298,7 +311,7 @@ TEST_F(WavReferenceFiles, VeloranCmdAnswersMetadataAndSamples) {
     }
     ASSERT_NE(entry, nullptr);
     const std::string cmd = std::string(VELORAN_CMD_PATH);
-    const auto frames = (*entry)["sampleCount"].get<std::uint64_t>();
+    const auto frames = (*entry)["frames"].get<std::uint64_t>();
 
     const ProcessOutput metadata = run(cmd + " read_wav_metadata " +
                                        quoted(Json{{"path", wav_path(*entry)}}.dump()) + " 2>&1");

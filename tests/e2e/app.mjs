@@ -43,9 +43,12 @@ export async function launch({ dataHome = newDataHome(), env = {} } = {}) {
   });
   const driver = await Driver.start();
   const session = await driver.newSession(veloranBinary());
-  await session.waitFor(() => session.execute("return document.readyState === 'complete' && !!window.__veloran;"), {
-    what: "the main page",
-  });
+  await session.waitFor(
+    () => session.execute("return document.readyState === 'complete' && !!window.__veloran;"),
+    {
+      what: "the main page",
+    },
+  );
   return {
     session,
     dataHome,

@@ -122,7 +122,7 @@ dialog "save WAV as: the current name is offered" '{"cancel": true}' save_audio_
   "$(save_wave 'Night 01.wav')"
 dialog "open table: both extensions in the filter" \
   "{\"uris\": [\"file://$work/table.csv\"]}" select_csv_file '{}' 0 \
-  "{\"name\":\"table.csv\",\"path\":\"$work/table.csv\",\"content\":\"id;file\\n1;b.wav\\n\"}" "" \
+  "{\"name\":\"table.csv\",\"path\":\"$work/table.csv\",\"content\":\"id;file\\n1;b.wav\\n\",\"encoding\":\"utf-8\"}" "" \
   '{"method": "OpenFile", "options": {"current_filter": '"$table_open"', "filters": ['"$table_open"'], "modal": true}}'
 dialog "save table: cancel answers dialog-cancelled" '{"cancel": true}' save_csv_file \
   '{"path": null, "content": "a;b", "saveAs": false}' 1 "" "dialog-cancelled" \

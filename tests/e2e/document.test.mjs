@@ -2,7 +2,8 @@
 // fake portal answers it) held whole after a chunked background load, a recording too large to
 // hold followed by the progressive window, dropped files, the file properties window, a blank
 // file saved under the name chosen in the save dialog, and the unsaved-changes prompt. Samples
-// in memory are compared with what Python's wave module and NumPy read from the same files.
+// in memory are compared with what the shared WAV fixture module (Python's wave module and
+// NumPy) reads from the same files.
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
 import { mkdirSync, mkdtempSync, rmSync, statSync, utimesSync, writeFileSync } from "node:fs";
@@ -10,13 +11,13 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { performance } from "node:perf_hooks";
 import { setTimeout as sleep } from "node:timers/promises";
-import { pathToFileURL } from "node:url";
 import { after, before, describe, test } from "node:test";
 import { inPage, launch } from "./app.mjs";
-import { FakePortal } from "./fake-portal.mjs";
+import { framesSummary, noiseRecording, waveFacts } from "./wav-fixtures.mjs";
+import { FakePortal, fileUri } from "./fake-portal.mjs";
+import { click, pressWithCtrl } from "./webdriver.mjs";
 
 const folder = mkdtempSync(path.join(tmpdir(), "veloran-document-"));
-const WEB_ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
 const MAX_FRAMES_PER_READ = 2_000_000;
 
 // A window holding one drag source that offers the URIs given after its position; it prints
@@ -44,42 +45,8 @@ window.connect("map-event", lambda *_args: print("ready", flush=True))
 window.show_all()
 Gtk.main()`;
 
-// White noise, so that every stretch of a recording differs from every other.
-function noise(name, { rate, seconds, channels = 1, bits = 16 }) {
-  const file = path.join(folder, name);
-  execFileSync("sox", ["-D", "-V1", "-n", "-r", String(rate), "-b", String(bits), "-c", String(channels),
-    "-t", "wavpcm", file, "synth", String(seconds), "whitenoise", "vol", "0.5"]);
-  return file;
-}
-
-function python(script, ...args) {
-  return JSON.parse(execFileSync("/usr/bin/python3", ["-c", script, ...args.map(String)], { encoding: "utf8" }));
-}
-
-function waveFacts(file) {
-  return python(
-    `import sys, wave, json
-with wave.open(sys.argv[1]) as w:
-    print(json.dumps({"rate": w.getframerate(), "bytesPerSample": w.getsampwidth(), "frames": w.getnframes(), "channels": w.getnchannels()}))`,
-    file,
-  );
-}
-
-// Frames [start, start + count) of a 16-bit file as integers, per channel: their sum, a sum
-// weighted by position (which a shifted or reordered range changes) and the first and last eight.
-const FRAMES_SUMMARY_PY = `import sys, wave, json
-import numpy as np
-path, start, count = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-with wave.open(path) as w:
-    assert w.getsampwidth() == 2
-    w.setpos(start)
-    frames = np.frombuffer(w.readframes(count), dtype="<i2").reshape(-1, w.getnchannels()).astype(np.int64)
-assert len(frames) == count
-weights = np.arange(count, dtype=np.int64) % 1009 + 1
-print(json.dumps([{"sum": int(c.sum()), "weighted": int((c * weights).sum()), "head": c[:8].tolist(), "tail": c[-8:].tolist()} for c in frames.T]))`;
-
-function fileFrames(file, start, count) {
-  return python(FRAMES_SUMMARY_PY, file, start, count);
+function noise(name, options) {
+  return noiseRecording(path.join(folder, name), options);
 }
 
 // The same summary of the samples the document holds in memory, scaled back to 16-bit integers.
@@ -131,7 +98,11 @@ function waitForDocument(driver, predicate, what) {
 }
 
 async function inFrame(driver, body, ...args) {
-  const answer = await inPage(driver, `const frame = window.__veloranAutomation.frame; ${body}`, ...args);
+  const answer = await inPage(
+    driver,
+    `const frame = window.__veloranAutomation.frame; ${body}`,
+    ...args,
+  );
   if (answer.error) throw new Error(answer.error);
   return answer.value;
 }
@@ -152,23 +123,6 @@ async function whenOpen(driver, file, frames) {
   );
 }
 
-// A WebDriver click on the element an XPath finds: the page sees a real pointer click.
-async function click(driver, xpath) {
-  const element = await driver.request("POST", "/element", { using: "xpath", value: xpath });
-  await driver.request("POST", `/element/${element[WEB_ELEMENT]}/click`, {});
-}
-
-// A real key press with Ctrl held, through WebDriver's input actions.
-async function pressWithCtrl(driver, key) {
-  const CONTROL = "\uE009";
-  await driver.request("POST", "/actions", {
-    actions: [{ type: "key", id: "keyboard", actions: [
-      { type: "keyDown", value: CONTROL }, { type: "keyDown", value: key },
-      { type: "keyUp", value: key }, { type: "keyUp", value: CONTROL },
-    ] }],
-  });
-}
-
 function stripFile(driver) {
   return driver.execute(
     `const node = document.querySelector('.metadata-file');
@@ -176,14 +130,16 @@ function stripFile(driver) {
   );
 }
 
-function fileUri(file) {
-  return pathToFileURL(file).href;
-}
-
 describe("the audio document", () => {
   let portal;
   let app;
   let driver;
+  // The portal methods called after the first `count` calls.
+  const dialogsSince = (count) =>
+    portal
+      .calls()
+      .slice(count)
+      .map((call) => call.method);
   before(async () => {
     portal = await FakePortal.start(folder);
     app = await launch();
@@ -215,24 +171,53 @@ describe("the audio document", () => {
     );
     portal.answer({ uris: [fileUri(file)] });
     const callsBefore = portal.calls().length;
-    await click(driver, "//section[contains(@class,'welcome-card')]//button[normalize-space()='Open file']");
+    await click(
+      driver,
+      "//section[contains(@class,'welcome-card')]//button[normalize-space()='Open file']",
+    );
 
     const state = await whenOpen(driver, file, facts.frames);
-    assert.deepEqual(portal.calls().slice(callsBefore).map((call) => call.method), ["OpenFile"]);
+    assert.deepEqual(dialogsSince(callsBefore), ["OpenFile"]);
     assert.deepEqual(
-      { name: state.name, windowStart: state.windowStart, lengths: state.lengths, sampleRate: state.sampleRate, sampleCount: state.sampleCount },
-      { name: "ten seconds.wav", windowStart: 0, lengths: [facts.frames], sampleRate: facts.rate, sampleCount: facts.frames },
+      {
+        name: state.name,
+        windowStart: state.windowStart,
+        lengths: state.lengths,
+        sampleRate: state.sampleRate,
+        sampleCount: state.sampleCount,
+      },
+      {
+        name: "ten seconds.wav",
+        windowStart: 0,
+        lengths: [facts.frames],
+        sampleRate: facts.rate,
+        sampleCount: facts.frames,
+      },
     );
-    const reads = await driver.execute("window.fetch = window.__originalFetch; return window.__rangeReads;");
+    const reads = await driver.execute(
+      "window.fetch = window.__originalFetch; return window.__rangeReads;",
+    );
     const oversized = reads.filter(([, count]) => count > MAX_FRAMES_PER_READ);
     assert.deepEqual(oversized, [], `reads above ${MAX_FRAMES_PER_READ} frames`);
     const first = reads.findIndex(([start, count]) => start === 0 && count === MAX_FRAMES_PER_READ);
-    const second = reads.findIndex(([start, count]) => start === MAX_FRAMES_PER_READ && count === facts.frames - MAX_FRAMES_PER_READ);
-    assert.ok(first >= 0 && second > first, `the two chunks in order among ${JSON.stringify(reads)}`);
+    const second = reads.findIndex(
+      ([start, count]) =>
+        start === MAX_FRAMES_PER_READ && count === facts.frames - MAX_FRAMES_PER_READ,
+    );
+    assert.ok(
+      first >= 0 && second > first,
+      `the two chunks in order among ${JSON.stringify(reads)}`,
+    );
 
     // Both sides of the seam between the chunks, then the whole recording.
-    assert.deepEqual(await memoryFrames(driver, MAX_FRAMES_PER_READ - 8, 16), fileFrames(file, MAX_FRAMES_PER_READ - 8, 16));
-    assert.deepEqual(await memoryFrames(driver, 0, facts.frames), fileFrames(file, 0, facts.frames));
+    assert.deepEqual(
+      await memoryFrames(driver, MAX_FRAMES_PER_READ - 8, 16),
+      framesSummary(file, MAX_FRAMES_PER_READ - 8, 16),
+    );
+    assert.deepEqual(
+      await memoryFrames(driver, 0, facts.frames),
+      framesSummary(file, 0, facts.frames),
+    );
   });
 
   // 115,200,000 stereo frames (460 MB) are far above what is held whole: the first read is a
@@ -241,39 +226,66 @@ describe("the audio document", () => {
     const started = performance.now();
     // Removed with the folder after the last test: the document still reads it until then.
     const file = noise("five minutes.wav", { rate: 384000, seconds: 300, channels: 2 });
-    t.diagnostic(`generating ${statSync(file).size} bytes took ${((performance.now() - started) / 1000).toFixed(1)} s`);
+    t.diagnostic(
+      `generating ${statSync(file).size} bytes took ${((performance.now() - started) / 1000).toFixed(1)} s`,
+    );
     const facts = waveFacts(file);
     assert.equal(facts.frames, 115_200_000);
 
     await openInMain(driver, file);
-    const preview = await waitForDocument(driver, (state) => state.path === file && !state.loading, "the preview");
+    const preview = await waitForDocument(
+      driver,
+      (state) => state.path === file && !state.loading,
+      "the preview",
+    );
     const held = preview.lengths[0];
     assert.equal(preview.sampleCount, facts.frames);
     assert.equal(preview.windowStart, 0);
     assert.equal(preview.lengths.length, 2);
-    assert.ok(held > 0 && held <= MAX_FRAMES_PER_READ && held <= 30 * facts.rate, `a preview of ${held} frames`);
-    assert.deepEqual(await memoryFrames(driver, 0, held), fileFrames(file, 0, held));
+    assert.ok(
+      held > 0 && held <= MAX_FRAMES_PER_READ && held <= 30 * facts.rate,
+      `a preview of ${held} frames`,
+    );
+    assert.deepEqual(await memoryFrames(driver, 0, held), framesSummary(file, 0, held));
 
     const viewStart = 200.25;
-    await inFrame(driver, "frame.dispatchViewport({ type: 'set-start', start: args[0] });", viewStart);
+    await inFrame(
+      driver,
+      "frame.dispatchViewport({ type: 'set-start', start: args[0] });",
+      viewStart,
+    );
     const moved = await waitForDocument(
       driver,
       (state) => {
         const first = Math.floor(state.view.start * facts.rate);
         const last = Math.ceil((state.view.start + state.view.duration) * facts.rate);
-        return state.view.start === viewStart && state.windowStart <= first && state.windowStart + state.lengths[0] >= last;
+        return (
+          state.view.start === viewStart &&
+          state.windowStart <= first &&
+          state.windowStart + state.lengths[0] >= last
+        );
       },
       "the window to cover the moved view",
     );
     assert.ok(moved.view.duration > 0);
-    assert.ok(moved.lengths[0] <= MAX_FRAMES_PER_READ && moved.lengths[0] < facts.frames, "still a window");
+    assert.ok(
+      moved.lengths[0] <= MAX_FRAMES_PER_READ && moved.lengths[0] < facts.frames,
+      "still a window",
+    );
     const count = moved.lengths[0];
-    assert.deepEqual(await memoryFrames(driver, moved.windowStart, count), fileFrames(file, moved.windowStart, count));
+    assert.deepEqual(
+      await memoryFrames(driver, moved.windowStart, count),
+      framesSummary(file, moved.windowStart, count),
+    );
   });
 
   describe("dropped files", () => {
     const drop = (paths) =>
-      inPage(driver, "window.__veloran.deliver('veloran://drag-drop', { type: 'drop', paths: args[0], position: { x: 400, y: 300 } });", paths);
+      inPage(
+        driver,
+        "window.__veloran.deliver('veloran://drag-drop', { type: 'drop', paths: args[0], position: { x: 400, y: 300 } });",
+        paths,
+      );
 
     // The host reports a drop to the page as this event; here it is delivered the way the host
     // delivers it, which leaves out the native drag itself (see the test below).
@@ -285,7 +297,7 @@ describe("the audio document", () => {
       await drop([notes, first, second]);
       const state = await whenOpen(driver, first, waveFacts(first).frames);
       assert.equal(state.name, "first.wav");
-      assert.deepEqual(await memoryFrames(driver, 0, 96000), fileFrames(first, 0, 96000));
+      assert.deepEqual(await memoryFrames(driver, 0, 96000), framesSummary(first, 0, 96000));
     });
 
     test("shows the drop error for paths without a WAV and keeps the document", async () => {
@@ -296,7 +308,9 @@ describe("the audio document", () => {
       await drop([directory, path.join(folder, "notes.txt"), path.join(folder, "song.mp3")]);
       const state = await waitForDocument(driver, (s) => s.errorText !== "", "the error line");
       assert.equal(state.errorText, "Drop a WAV file to open it in the application.");
-      const line = await driver.execute("return document.querySelector('.status-line.error')?.textContent ?? null;");
+      const line = await driver.execute(
+        "return document.querySelector('.status-line.error')?.textContent ?? null;",
+      );
       assert.equal(line, "Drop a WAV file to open it in the application.");
       assert.deepEqual(
         { path: state.path, audioVersion: state.audioVersion, lengths: state.lengths },
@@ -322,10 +336,17 @@ describe("the audio document", () => {
         const dragged = noise("dragged.wav", { rate: 250000, seconds: 1 });
         const rect = await driver.rect();
         const source = { x: rect.x + rect.width - 60, y: rect.y + rect.height - 60 };
-        const target = { x: Math.round(rect.x + rect.width / 2), y: Math.round(rect.y + rect.height / 2) };
-        const child = spawn("/usr/bin/python3", ["-c", DRAG_SOURCE_PY, String(source.x - 40), String(source.y - 40), fileUri(dragged)], {
-          stdio: ["ignore", "pipe", "inherit"],
-        });
+        const target = {
+          x: Math.round(rect.x + rect.width / 2),
+          y: Math.round(rect.y + rect.height / 2),
+        };
+        const child = spawn(
+          "/usr/bin/python3",
+          ["-c", DRAG_SOURCE_PY, String(source.x - 40), String(source.y - 40), fileUri(dragged)],
+          {
+            stdio: ["ignore", "pipe", "inherit"],
+          },
+        );
         let output = "";
         child.stdout.on("data", (chunk) => (output += chunk));
         try {
@@ -340,13 +361,27 @@ describe("the audio document", () => {
             const y = Math.round(source.y + ((target.y - source.y) * step) / 10);
             moves.push("mousemove", String(x), String(y), "sleep", "0.05");
           }
-          execFileSync("xdotool", ["mousemove", String(source.x), String(source.y), "mousedown", "1", ...moves, "sleep", "0.2", "mouseup", "1"]);
+          execFileSync("xdotool", [
+            "mousemove",
+            String(source.x),
+            String(source.y),
+            "mousedown",
+            "1",
+            ...moves,
+            "sleep",
+            "0.2",
+            "mouseup",
+            "1",
+          ]);
           await driver.waitFor(() => output.includes("ended"), { what: "the drag to end" });
           const drops = await driver
-            .waitFor(() => driver.execute("return window.__drops.length > 0 ? window.__drops : null;"), {
-              timeoutMs: 3000,
-              what: "the host to report the drop",
-            })
+            .waitFor(
+              () => driver.execute("return window.__drops.length > 0 ? window.__drops : null;"),
+              {
+                timeoutMs: 3000,
+                what: "the host to report the drop",
+              },
+            )
             .catch(() => []);
           assert.deepEqual(drops, [[dragged]]);
           await whenOpen(driver, dragged, 250000);
@@ -386,32 +421,48 @@ describe("the audio document", () => {
     const when = (seconds) => spaced(new Date(seconds * 1000).toLocaleString("en-US"));
     const grouped = (value) => value.toLocaleString("en-US").replace(/,/g, " ");
     assert.ok(stat.size > 1024 && stat.size < 1024 * 1024, "a size shown in KB");
-    shown.sections = shown.sections.map(([title, rows]) => [title, rows.map(([label, value]) => [label, spaced(value)])]);
+    shown.sections = shown.sections.map(([title, rows]) => [
+      title,
+      rows.map(([label, value]) => [label, spaced(value)]),
+    ]);
     assert.deepEqual(shown, {
       caption: "Audio sequence",
       title: "File properties",
       sections: [
-        ["File", [
-          ["Name", "properties.wav"],
-          ["Item type", "WAV audio file"],
-          ["File location", folder],
-          ["Created", birth > 0 ? when(birth) : "Unavailable"],
-          ["Modified", when(Math.floor(stat.mtimeMs / 1000))],
-          ["Size", `${(stat.size / 1024).toFixed(1)} KB`],
-        ]],
-        ["Audio", [
-          ["Bit rate", `${grouped((facts.rate * facts.channels * facts.bytesPerSample * 8) / 1000)} kbit/s`],
-          ["Channels", String(facts.channels)],
-          ["Sample rate", `${grouped(facts.rate)} Hz`],
-          ["Sample size", `${facts.bytesPerSample * 8} bits`],
-        ]],
+        [
+          "File",
+          [
+            ["Name", "properties.wav"],
+            ["Item type", "WAV audio file"],
+            ["File location", folder],
+            ["Created", birth > 0 ? when(birth) : "Unavailable"],
+            ["Modified", when(Math.floor(stat.mtimeMs / 1000))],
+            ["Size", `${(stat.size / 1024).toFixed(1)} KB`],
+          ],
+        ],
+        [
+          "Audio",
+          [
+            ["Bit rate", `${grouped((facts.rate * facts.channels * facts.bits) / 1000)} kbit/s`],
+            ["Channels", String(facts.channels)],
+            ["Sample rate", `${grouped(facts.rate)} Hz`],
+            ["Sample size", `${facts.bits} bits`],
+          ],
+        ],
       ],
       warning: false,
     });
-    await click(driver, "//section[contains(@class,'file-properties')]//div[contains(@class,'dialog-actions')]/button[normalize-space()='Close']");
-    await driver.waitFor(async () => (await driver.execute("return document.querySelector('.file-properties') === null;")), {
-      what: "the file properties window to close",
-    });
+    await click(
+      driver,
+      "//section[contains(@class,'file-properties')]//div[contains(@class,'dialog-actions')]/button[normalize-space()='Close']",
+    );
+    await driver.waitFor(
+      async () =>
+        await driver.execute("return document.querySelector('.file-properties') === null;"),
+      {
+        what: "the file properties window to close",
+      },
+    );
   });
 
   test("makes a blank file with Ctrl+N and saves it with Ctrl+S under the name chosen in the dialog", async () => {
@@ -421,10 +472,24 @@ describe("the audio document", () => {
     await whenOpen(driver, previous, 96000);
     // The keys a user has: Ctrl+N for a new file, Ctrl+S to save it.
     await pressWithCtrl(driver, "n");
-    const blank = await waitForDocument(driver, (state) => state.name === "Veloran_file.wav", "the blank file");
-    assert.deepEqual({ path: blank.path, dirty: blank.dirty, lengths: blank.lengths, sampleRate: blank.sampleRate },
-      { path: "", dirty: true, lengths: [0], sampleRate: 96000 });
-    assert.deepEqual(await stripFile(driver), { text: "Veloran_file.wav *", title: "Veloran_file.wav *" });
+    const blank = await waitForDocument(
+      driver,
+      (state) => state.name === "Veloran_file.wav",
+      "the blank file",
+    );
+    assert.deepEqual(
+      {
+        path: blank.path,
+        dirty: blank.dirty,
+        lengths: blank.lengths,
+        sampleRate: blank.sampleRate,
+      },
+      { path: "", dirty: true, lengths: [0], sampleRate: 96000 },
+    );
+    assert.deepEqual(await stripFile(driver), {
+      text: "Veloran_file.wav *",
+      title: "Veloran_file.wav *",
+    });
 
     const saveFolder = path.join(folder, "saved");
     mkdirSync(saveFolder);
@@ -434,16 +499,26 @@ describe("the audio document", () => {
     await pressWithCtrl(driver, "s");
     const saved = await waitForDocument(driver, (state) => state.path === chosen, "the saved name");
     const calls = portal.calls().slice(callsBefore);
-    assert.deepEqual(calls.map((call) => [call.method, call.options.current_name]), [["SaveFile", "Veloran_file.wav"]]);
+    assert.deepEqual(
+      calls.map((call) => [call.method, call.options.current_name]),
+      [["SaveFile", "Veloran_file.wav"]],
+    );
 
-    assert.deepEqual(waveFacts(chosen), { rate: 96000, bytesPerSample: 2, frames: 0, channels: 1 });
-    assert.deepEqual({ name: saved.name, dirty: saved.dirty }, { name: "Night take.wav", dirty: false });
+    assert.deepEqual(waveFacts(chosen), { rate: 96000, bits: 16, frames: 0, channels: 1 });
+    assert.deepEqual(
+      { name: saved.name, dirty: saved.dirty },
+      { name: "Night take.wav", dirty: false },
+    );
     assert.deepEqual(await stripFile(driver), { text: "Night take.wav", title: "Night take.wav" });
   });
 
   test("asks before replacing a document with unsaved changes", async () => {
     await inFrame(driver, "frame.requestUnsavedAction(() => frame.document.createBlankFile());");
-    await waitForDocument(driver, (state) => state.path === "" && state.dirty, "an unsaved blank file");
+    await waitForDocument(
+      driver,
+      (state) => state.path === "" && state.dirty,
+      "an unsaved blank file",
+    );
     const next = noise("next.wav", { rate: 192000, seconds: 1 });
     const prompt = () =>
       driver.execute(
@@ -460,7 +535,10 @@ describe("the audio document", () => {
       text: "The file contains edits that have not been saved yet. Do you want to save before leaving?",
       buttons: ["Cancel", "No", "Yes"],
     });
-    await click(driver, "//section[contains(@class,'unsaved-prompt')]//button[normalize-space()='Cancel']");
+    await click(
+      driver,
+      "//section[contains(@class,'unsaved-prompt')]//button[normalize-space()='Cancel']",
+    );
     await driver.waitFor(async () => (await prompt()) === null, { what: "the prompt to close" });
     await sleep(300);
     const kept = await documentState(driver);
@@ -469,9 +547,15 @@ describe("the audio document", () => {
 
     await inFrame(driver, "frame.openFileDialog();");
     await driver.waitFor(prompt, { what: "the unsaved-changes prompt again" });
-    await click(driver, "//section[contains(@class,'unsaved-prompt')]//button[normalize-space()='No']");
+    await click(
+      driver,
+      "//section[contains(@class,'unsaved-prompt')]//button[normalize-space()='No']",
+    );
     const opened = await whenOpen(driver, next, 192000);
-    assert.deepEqual({ name: opened.name, dirty: opened.dirty, prompt: opened.prompt }, { name: "next.wav", dirty: false, prompt: false });
-    assert.deepEqual(portal.calls().slice(callsBefore).map((call) => call.method), ["OpenFile"]);
+    assert.deepEqual(
+      { name: opened.name, dirty: opened.dirty, prompt: opened.prompt },
+      { name: "next.wav", dirty: false, prompt: false },
+    );
+    assert.deepEqual(dialogsSince(callsBefore), ["OpenFile"]);
   });
 });

@@ -10,10 +10,10 @@ import { pathToFileURL } from "node:url";
 import { after, before, describe, test } from "node:test";
 import { launch } from "./app.mjs";
 import { FakePortal } from "./fake-portal.mjs";
+import { click, KEYS, pressKeys, WEB_ELEMENT } from "./webdriver.mjs";
 
 const folder = mkdtempSync(path.join(tmpdir(), "veloran-explorer-"));
 const night = path.join(folder, "night");
-const WEB_ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
 const SITES = ["site-a", "site-b", "site-c", "site-d", "site-e"];
 const DETECTORS = ["det-1", "det-2", "det-3", "det-4"];
 const FILES_PER_DETECTOR = 100;
@@ -34,7 +34,8 @@ function writeWav(file, seed) {
   bytes.writeUInt16LE(16, 34);
   bytes.write("data", 36);
   bytes.writeUInt32LE(frames * 2, 40);
-  for (let i = 0; i < frames; i += 1) bytes.writeInt16LE(((i * 37 + seed * 101) % 2000) - 1000, 44 + i * 2);
+  for (let i = 0; i < frames; i += 1)
+    bytes.writeInt16LE(((i * 37 + seed * 101) % 2000) - 1000, 44 + i * 2);
   writeFileSync(file, bytes);
 }
 
@@ -46,7 +47,8 @@ function makeNight() {
       const dir = path.join(night, site, detector);
       mkdirSync(dir, { recursive: true });
       for (let i = 0; i < FILES_PER_DETECTOR; i += 1) {
-        const name = i === 17 ? `Noctule_${site}_${detector}.wav` : `pass_${String(i).padStart(3, "0")}.wav`;
+        const name =
+          i === 17 ? `Noctule_${site}_${detector}.wav` : `pass_${String(i).padStart(3, "0")}.wav`;
         writeWav(path.join(dir, name), (seed += 1));
       }
     }
@@ -60,24 +62,11 @@ async function find(driver, xpath) {
   return element[WEB_ELEMENT];
 }
 
-async function click(driver, xpath) {
-  await driver.request("POST", `/element/${await find(driver, xpath)}/click`, {});
-}
-
 async function type(driver, xpath, text) {
   await driver.request("POST", `/element/${await find(driver, xpath)}/value`, { text });
 }
 
-// A real key press on whatever has the focus.
-async function press(driver, key) {
-  await driver.request("POST", "/actions", {
-    actions: [{ type: "key", id: "keyboard", actions: [{ type: "keyDown", value: key }, { type: "keyUp", value: key }] }],
-  });
-}
-
 const ARROW_DOWN = "\uE015";
-const ENTER = "\uE007";
-const ESCAPE = "\uE00C";
 const button = (name) => `//button[@aria-label='${name}' or normalize-space()='${name}']`;
 const SEARCH = "//input[@aria-label='Filter directory files']";
 const TREE = "//*[@role='tree']";
@@ -114,7 +103,8 @@ function waitForPanel(driver, accept, what) {
   return driver.waitUntil(() => panelState(driver), accept, { timeoutMs: 30000, what });
 }
 
-const opened = (file) => (state) => state.openPath === file && !state.loading && state.strip === path.basename(file);
+const opened = (file) => (state) =>
+  state.openPath === file && !state.loading && state.strip === path.basename(file);
 
 describe("the explorer panel", () => {
   let portal;
@@ -146,7 +136,12 @@ describe("the explorer panel", () => {
     portal.answer({ uris: [pathToFileURL(night).href] });
     await click(driver, button("Open directory"));
     const state = await waitForPanel(driver, (s) => s.rowCount > 0, "the tree's rows");
-    assert.deepEqual(state.rows.slice(0, 4), ["1 night, 5", "2 site-a, 4", "3 det-1, 100", "4 Noctule_site-a_det-1.wav"]);
+    assert.deepEqual(state.rows.slice(0, 4), [
+      "1 night, 5",
+      "2 site-a, 4",
+      "3 det-1, 100",
+      "4 Noctule_site-a_det-1.wav",
+    ]);
     // Only the rows in view and a few beyond them are in the page.
     assert.ok(state.rowCount <= 60, `${state.rowCount} rows in the page`);
     assert.equal(state.openPath, elsewhere);
@@ -174,10 +169,18 @@ describe("the explorer panel", () => {
     );
 
     await type(driver, SEARCH, "zz");
-    const none = await waitForPanel(driver, (s) => s.rowCount === 0 && s.search.endsWith("zz"), "nothing to match");
+    const none = await waitForPanel(
+      driver,
+      (s) => s.rowCount === 0 && s.search.endsWith("zz"),
+      "nothing to match",
+    );
     assert.match(none.text, /No WAV file matches this search\./);
-    await type(driver, SEARCH, ESCAPE);
-    await waitForPanel(driver, (s) => s.search === "" && s.rowCount > 10, "Escape to empty the search");
+    await type(driver, SEARCH, KEYS.escape);
+    await waitForPanel(
+      driver,
+      (s) => s.search === "" && s.rowCount > 10,
+      "Escape to empty the search",
+    );
     // Upper case finds the same names.
     await type(driver, SEARCH, "NOCTULE_SITE-C_DET-2");
     await waitForPanel(driver, (s) => s.rows.length === 4, "the upper-case search's rows");
@@ -189,30 +192,50 @@ describe("the explorer panel", () => {
     let state = await waitForPanel(driver, opened(target), "the clicked file to open");
     assert.equal(state.current, "Noctule_site-c_det-2.wav");
 
-    await type(driver, SEARCH, ESCAPE);
-    await waitForPanel(driver, (s) => s.search === "" && s.rowCount > 10 && s.currentInView, "the whole tree with the open row shown");
+    await type(driver, SEARCH, KEYS.escape);
+    await waitForPanel(
+      driver,
+      (s) => s.search === "" && s.rowCount > 10 && s.currentInView,
+      "the whole tree with the open row shown",
+    );
     // In the folder's order: Noctule_…, pass_000, …; then back.
     await type(driver, TREE, "n");
-    await waitForPanel(driver, opened(path.join(night, "site-c", "det-2", "pass_000.wav")), "N to reach pass_000.wav");
-    await press(driver, "n");
+    await waitForPanel(
+      driver,
+      opened(path.join(night, "site-c", "det-2", "pass_000.wav")),
+      "N to reach pass_000.wav",
+    );
+    await pressKeys(driver, "n");
     const second = path.join(night, "site-c", "det-2", "pass_001.wav");
     state = await waitForPanel(driver, opened(second), "N twice to reach pass_001.wav");
     assert.equal(state.current, "pass_001.wav");
     assert.ok(state.currentInView);
-    await press(driver, "b");
-    await waitForPanel(driver, opened(path.join(night, "site-c", "det-2", "pass_000.wav")), "B to go back");
+    await pressKeys(driver, "b");
+    await waitForPanel(
+      driver,
+      opened(path.join(night, "site-c", "det-2", "pass_000.wav")),
+      "B to go back",
+    );
   });
 
   test("arrow keys and Enter open the next file; the last file of a folder leads on", async () => {
-    await type(driver, TREE, ARROW_DOWN + ENTER);
-    await waitForPanel(driver, opened(path.join(night, "site-c", "det-2", "pass_001.wav")), "Enter on the next row");
+    await type(driver, TREE, ARROW_DOWN + KEYS.enter);
+    await waitForPanel(
+      driver,
+      opened(path.join(night, "site-c", "det-2", "pass_001.wav")),
+      "Enter on the next row",
+    );
 
     // From the last file of det-2, N goes on to det-3's first file, whose row scrolls into view.
     await driver.execute(
       `return window.__veloranAutomation.frame.document.openFile({ name: 'pass_099.wav', path: arguments[0], kind: 'file', children: [] });`,
       path.join(night, "site-c", "det-2", "pass_099.wav"),
     );
-    await waitForPanel(driver, (s) => s.current === "pass_099.wav" && s.currentInView, "pass_099 shown");
+    await waitForPanel(
+      driver,
+      (s) => s.current === "pass_099.wav" && s.currentInView,
+      "pass_099 shown",
+    );
     await type(driver, TREE, "n");
     const state = await waitForPanel(
       driver,

@@ -1,13 +1,15 @@
-// The fake desktop portal on the tests' session bus: it answers the file dialogs from its queue
-// and logs what each call asked for. Its queue and log live in the folder the test gives.
+// The fake desktop portal on the tests' session bus: it answers the file dialogs from a queue
+// and logs every call it received.
 import { spawn } from "node:child_process";
 import { readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
+import { pathToFileURL } from "node:url";
 
 const portalScript = path.resolve(import.meta.dirname, "../fake-portal/fake_portal.py");
 
 export class FakePortal {
+  // `folder` holds the queue and the log.
   static async start(folder) {
     const queue = path.join(folder, "portal-queue.json");
     const log = path.join(folder, "portal-log.jsonl");
@@ -45,7 +47,10 @@ export class FakePortal {
     } catch {
       return [];
     }
-    return text.split("\n").filter((line) => line !== "").map((line) => JSON.parse(line));
+    return text
+      .split("\n")
+      .filter((line) => line !== "")
+      .map((line) => JSON.parse(line));
   }
 
   async stop() {
@@ -54,4 +59,8 @@ export class FakePortal {
     this.child.kill("SIGTERM");
     await exited;
   }
+}
+
+export function fileUri(file) {
+  return pathToFileURL(file).href;
 }

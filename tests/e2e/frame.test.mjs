@@ -10,39 +10,13 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { inPage, launch } from "./app.mjs";
+import { noiseRecording, waveFacts, withByteRate } from "./wav-fixtures.mjs";
 
 const folder = mkdtempSync(path.join(tmpdir(), "veloran-frame-"));
 
-function sox(name, rate, seconds, frequency) {
-  const file = path.join(folder, name);
-  execFileSync("sox", ["-n", "-r", String(rate), "-b", "16", "-c", "1", file, "synth", String(seconds), "sine", String(frequency)]);
-  return file;
-}
-
-// The header as an independent reader sees it.
-function waveFacts(file) {
-  const script = `import sys, wave, json
-with wave.open(sys.argv[1]) as w:
-    print(json.dumps([w.getframerate(), w.getsampwidth() * 8, w.getnframes(), w.getnchannels()]))`;
-  const [rate, bits, frames, channels] = JSON.parse(execFileSync("/usr/bin/python3", ["-c", script, file], { encoding: "utf8" }));
-  return { rate, bits, frames, channels };
-}
-
-// Rewrites the byte rate of a canonical 44-byte header.
-function withByteRate(source, name, byteRate) {
-  const file = path.join(folder, name);
-  execFileSync("/usr/bin/python3", [
-    "-c",
-    `import sys, struct
-data = bytearray(open(sys.argv[1], 'rb').read())
-assert data[12:16] == b'fmt '
-struct.pack_into('<I', data, 28, int(sys.argv[3]))
-open(sys.argv[2], 'wb').write(data)`,
-    source,
-    file,
-    String(byteRate),
-  ]);
-  return file;
+// One second of 16-bit mono noise under a canonical 44-byte header.
+function recording(name, rate) {
+  return noiseRecording(path.join(folder, name), { rate, seconds: 1 });
 }
 
 async function openInMain(driver, file) {
@@ -123,7 +97,7 @@ describe("the main window's frame", () => {
     ["expanded.wav", 44100, 10],
   ]) {
     test(`shows the interpreted facts of ${name}`, async () => {
-      const file = sox(name, rate, 1, rate / 10);
+      const file = recording(name, rate);
       const facts = waveFacts(file);
       await openInMain(driver, file);
       const strip = await waitForStrip(driver, name);
@@ -140,15 +114,18 @@ describe("the main window's frame", () => {
   }
 
   test("warns about a byte rate that stands for another sample rate", async () => {
-    const source = sox("source.wav", 44100, 1, 4000);
-    const file = withByteRate(source, "inconsistent.wav", 44100 * 2 * 2);
+    const source = recording("source.wav", 44100);
+    const file = withByteRate(source, path.join(folder, "inconsistent.wav"), 44100 * 2 * 2);
     const facts = waveFacts(file);
     await openInMain(driver, file);
     await waitForStrip(driver, "inconsistent.wav");
-    const strip = await driver.waitFor(async () => {
-      const state = await stripState(driver);
-      return state.warning === null ? null : state;
-    }, { what: "the metadata warning" });
+    const strip = await driver.waitFor(
+      async () => {
+        const state = await stripState(driver);
+        return state.warning === null ? null : state;
+      },
+      { what: "the metadata warning" },
+    );
     assert.equal(
       strip.warning,
       `Inconsistent WAV metadata: the RIFF block declares 44 100 Hz, but the byte rate corresponds to 88 200 Hz and ${(facts.frames / 88200).toFixed(2)} s. Check the sample rate used in Audio Format.`,
@@ -159,7 +136,14 @@ describe("the main window's frame", () => {
     const file = path.join(folder, "mixed.wav");
     execFileSync("/usr/bin/python3", [
       path.resolve(import.meta.dirname, "../../tools/synth/make_recording.py"),
-      "--kind", "mixed", "--rate", "384000", "--duration", "2", "--out", file,
+      "--kind",
+      "mixed",
+      "--rate",
+      "384000",
+      "--duration",
+      "2",
+      "--out",
+      file,
     ]);
     await openInMain(driver, file);
     await waitForStrip(driver, "mixed.wav");

@@ -3,38 +3,19 @@
 // palette's stops); and both graphs of both channels stack as the layout rules say, with the
 // oscillogram's colour following the panel's position.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { mkdtempSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { inPage, launch } from "./app.mjs";
+import { toneRecording } from "./wav-fixtures.mjs";
 
 const folder = mkdtempSync(path.join(tmpdir(), "veloran-graphs-"));
 
 // A 32-bit float recording at 38,400 Hz: silence, with a tone of `frequency` Hz at amplitude 0.5
 // from `from` to `to` seconds in every channel. Float samples keep the silence at exact zeros.
-function toneRecording(name, { channels, seconds, frequency, from, to }) {
-  const file = path.join(folder, name);
-  execFileSync("/usr/bin/python3", [
-    "-c",
-    `import sys, numpy as np, struct
-rate, channels, seconds, freq, start, end = 38400, int(sys.argv[2]), float(sys.argv[3]), float(sys.argv[4]), float(sys.argv[5]), float(sys.argv[6])
-t = np.arange(int(rate * seconds)) / rate
-x = np.where((t >= start) & (t < end), 0.5 * np.sin(2 * np.pi * freq * t), 0.0).astype('<f4')
-data = np.repeat(x[:, None], channels, axis=1).tobytes()
-fmt = struct.pack('<HHIIHH', 3, channels, rate, rate * 4 * channels, 4 * channels, 32)
-with open(sys.argv[1], 'wb') as f:
-    f.write(b'RIFF' + struct.pack('<I', 4 + 8 + len(fmt) + 8 + len(data)) + b'WAVE')
-    f.write(b'fmt ' + struct.pack('<I', len(fmt)) + fmt + b'data' + struct.pack('<I', len(data)) + data)`,
-    file,
-    String(channels),
-    String(seconds),
-    String(frequency),
-    String(from),
-    String(to),
-  ]);
-  return file;
+function toneFile(name, options) {
+  return toneRecording(path.join(folder, name), { rate: 38400, ...options });
 }
 
 // The "prism" palette's stops and the 256-entry table for contrast 0: colour at p ÷ 255,
@@ -128,7 +109,11 @@ function pixelIndex(image, x, y) {
   const [r, g, b, a] = image.pixels.subarray(i, i + 4);
   assert.equal(a, 255, `pixel ${x},${y} is opaque`);
   const index = indexOfColour.get((r << 16) | (g << 8) | b);
-  assert.notEqual(index, undefined, `pixel ${x},${y} (${r},${g},${b}) is a colour of the palette's table`);
+  assert.notEqual(
+    index,
+    undefined,
+    `pixel ${x},${y} (${r},${g},${b}) is a colour of the palette's table`,
+  );
   return index;
 }
 
@@ -143,7 +128,7 @@ describe("graphs", () => {
 
   test("a tone lands on the rows of its frequency and the columns of its time", async () => {
     const tone = { frequency: 6000, from: 0.5, to: 1 };
-    const file = toneRecording("tone.wav", { channels: 1, seconds: 2, ...tone });
+    const file = toneFile("tone.wav", { channels: 1, seconds: 2, ...tone });
     await openInMain(driver, file);
     const image = await settledSpectrogram(driver);
     const { viewport, sampleRate } = image;
@@ -151,7 +136,8 @@ describe("graphs", () => {
     const top = viewport.frequencyMax <= 0 ? nyquist : Math.min(nyquist, viewport.frequencyMax);
     const bottom = viewport.frequencyMin;
     const rowOf = (frequency) => Math.round(((top - frequency) / (top - bottom)) * image.height);
-    const columnOf = (time) => Math.floor(((time - viewport.start) / viewport.duration) * image.width);
+    const columnOf = (time) =>
+      Math.floor(((time - viewport.start) / viewport.duration) * image.width);
     assert.ok(columnOf(tone.to) < image.width, "the tone ends inside the view");
 
     // Every sampled pixel is a colour of the table.
@@ -166,21 +152,41 @@ describe("graphs", () => {
     const strongRows = column.flatMap((index, y) => (index === strongest ? [y] : []));
     const centre = (strongRows[0] + strongRows.at(-1)) / 2;
     assert.ok(strongest >= 192, `the tone is strong (index ${strongest})`);
-    assert.ok(Math.abs(centre - rowOf(tone.frequency)) <= 2, `tone row ${centre}, expected ${rowOf(tone.frequency)}`);
+    assert.ok(
+      Math.abs(centre - rowOf(tone.frequency)) <= 2,
+      `tone row ${centre}, expected ${rowOf(tone.frequency)}`,
+    );
     assert.equal(column[rowOf(15000)], 0, "far from the tone the column has the bottom colour");
 
     // Along its row, the tone is strong from its start to its end, within one analysis window.
     const row = rowOf(tone.frequency);
     const strongColumns = [];
-    for (let x = 0; x < image.width; x += 1) if (pixelIndex(image, x, row) >= 128) strongColumns.push(x);
+    for (let x = 0; x < image.width; x += 1)
+      if (pixelIndex(image, x, row) >= 128) strongColumns.push(x);
     const window = Math.ceil((512 / sampleRate / viewport.duration) * image.width) + 1;
-    assert.ok(Math.abs(strongColumns[0] - columnOf(tone.from)) <= window, `onset at ${strongColumns[0]}, expected ${columnOf(tone.from)} ± ${window}`);
-    assert.ok(Math.abs(strongColumns.at(-1) - columnOf(tone.to)) <= window, `end at ${strongColumns.at(-1)}, expected ${columnOf(tone.to)} ± ${window}`);
-    assert.equal(pixelIndex(image, columnOf(tone.from / 2), row), 0, "silence before the tone has the bottom colour");
+    assert.ok(
+      Math.abs(strongColumns[0] - columnOf(tone.from)) <= window,
+      `onset at ${strongColumns[0]}, expected ${columnOf(tone.from)} ± ${window}`,
+    );
+    assert.ok(
+      Math.abs(strongColumns.at(-1) - columnOf(tone.to)) <= window,
+      `end at ${strongColumns.at(-1)}, expected ${columnOf(tone.to)} ± ${window}`,
+    );
+    assert.equal(
+      pixelIndex(image, columnOf(tone.from / 2), row),
+      0,
+      "silence before the tone has the bottom colour",
+    );
   });
 
   test("both graphs of both channels stack in pairs, and the waveform colour follows the panel", async () => {
-    const file = toneRecording("stereo.wav", { channels: 2, seconds: 1, frequency: 3000, from: 0.2, to: 0.8 });
+    const file = toneFile("stereo.wav", {
+      channels: 2,
+      seconds: 1,
+      frequency: 3000,
+      from: 0.2,
+      to: 0.8,
+    });
     await openInMain(driver, file);
     const layout = await inPage(
       driver,
@@ -214,12 +220,21 @@ describe("graphs", () => {
       { top: pair + 8 + oscillogram + 8, height: pair - 8 - oscillogram },
     ];
     panels.forEach((panel, i) => {
-      assert.ok(Math.abs(panel.top - expected[i].top) <= 1, `panel ${i} top ${panel.top}, expected ${expected[i].top}`);
-      assert.ok(Math.abs(panel.height - expected[i].height) <= 1, `panel ${i} height ${panel.height}, expected ${expected[i].height}`);
+      assert.ok(
+        Math.abs(panel.top - expected[i].top) <= 1,
+        `panel ${i} top ${panel.top}, expected ${expected[i].top}`,
+      );
+      assert.ok(
+        Math.abs(panel.height - expected[i].height) <= 1,
+        `panel ${i} height ${panel.height}, expected ${expected[i].height}`,
+      );
       assert.equal(panel.axisWidth, 45);
       assert.equal(panel.drawingLeft, 53);
       assert.equal(panel.timeLeft, 0, "the time axis lines up with the drawing area");
-      assert.ok(panel.timeBelow >= 0 && panel.timeBelow <= 1, "the time axis sits under the drawing area");
+      assert.ok(
+        panel.timeBelow >= 0 && panel.timeBelow <= 1,
+        "the time axis sits under the drawing area",
+      );
       assert.equal(panel.tags[0], i < 2 ? "Gauche" : "Droit");
     });
 
@@ -236,7 +251,11 @@ describe("graphs", () => {
        return { panels, first: seen.has('#267f9f'), second: seen.has('#7a55b5') };`,
     );
     if (colours.error) throw new Error(colours.error);
-    assert.deepEqual(colours.value, { panels: ["oscillogram 1", "spectrogram 1"], first: true, second: false });
+    assert.deepEqual(colours.value, {
+      panels: ["oscillogram 1", "spectrogram 1"],
+      first: true,
+      second: false,
+    });
   });
 
   test("a resized window redraws its canvases at their new size", async () => {

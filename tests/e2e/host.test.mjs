@@ -5,9 +5,32 @@ import { after, before, describe, test } from "node:test";
 import { inPage, launch } from "./app.mjs";
 
 const SECONDARY = [
-  { label: "power-spectrum", url: "index.html?powerSpectrum=1", width: 860, height: 560, minWidth: 680, minHeight: 420, parent: "main" },
-  { label: "analysis-table", url: "index.html?analysisTable=1", width: 1120, height: 720, minWidth: 760, minHeight: 520 },
-  { label: "documentation", url: "docs/en/index.html", width: 1200, height: 800, minWidth: 1200, minHeight: 650, parent: "main" },
+  {
+    label: "power-spectrum",
+    url: "index.html?powerSpectrum=1",
+    width: 860,
+    height: 560,
+    minWidth: 680,
+    minHeight: 420,
+    parent: "main",
+  },
+  {
+    label: "analysis-table",
+    url: "index.html?analysisTable=1",
+    width: 1120,
+    height: 720,
+    minWidth: 760,
+    minHeight: 520,
+  },
+  {
+    label: "documentation",
+    url: "docs/en/index.html",
+    width: 1200,
+    height: 800,
+    minWidth: 1200,
+    minHeight: 650,
+    parent: "main",
+  },
 ];
 
 async function openSecondaryWindows(session) {
@@ -30,14 +53,18 @@ describe("the main window", () => {
 
   test("starts alone, labelled main, titled with the version, at 1440 × 900", async () => {
     const { session } = app;
-    assert.deepEqual(await inPage(session, "return await veloran.shell('listWindows');"), { value: ["main"] });
+    assert.deepEqual(await inPage(session, "return await veloran.shell('listWindows');"), {
+      value: ["main"],
+    });
     const info = (await inPage(session, "return await veloran.shell('windowInfo');")).value;
     assert.equal(info.title, "Veloran (1.3.0)");
     assert.equal(info.label, "main");
     const rect = await session.rect();
     assert.equal(rect.width, 1440);
     assert.equal(rect.height, 900);
-    assert.deepEqual(await inPage(session, "return await veloran.shell('appVersion');"), { value: "1.3.0" });
+    assert.deepEqual(await inPage(session, "return await veloran.shell('appVersion');"), {
+      value: "1.3.0",
+    });
   });
 
   test("cannot be shrunk below 980 × 640", async () => {
@@ -67,9 +94,12 @@ describe("the main window", () => {
     assert.deepEqual(await inPage(session, "return await veloran.invoke('no_such_command', {});"), {
       error: "command no_such_command not found",
     });
-    assert.deepEqual(await inPage(session, "return await veloran.invoke('read_wav_metadata', {});"), {
-      error: "invalid args `path` for command `read_wav_metadata`: missing field",
-    });
+    assert.deepEqual(
+      await inPage(session, "return await veloran.invoke('read_wav_metadata', {});"),
+      {
+        error: "invalid args `path` for command `read_wav_metadata`: missing field",
+      },
+    );
   });
 
   test("navigation to another origin is refused", async () => {
@@ -82,7 +112,10 @@ describe("the main window", () => {
 
   test("creating a second window with a taken label fails", async () => {
     const { session } = app;
-    const answer = await inPage(session, "return await veloran.shell('createWindow', { label: 'main', url: 'index.html' });");
+    const answer = await inPage(
+      session,
+      "return await veloran.shell('createWindow', { label: 'main', url: 'index.html' });",
+    );
     assert.deepEqual(answer, { error: "A window labelled main already exists." });
   });
 });
@@ -100,7 +133,13 @@ describe("window operations from every window", () => {
     const labels = (await inPage(session, "return await veloran.shell('listWindows');")).value;
     assert.deepEqual(labels, ["main", ...SECONDARY.map((w) => w.label)]);
     for (const window of SECONDARY) {
-      const info = (await inPage(session, "return await veloran.shell('windowInfo', { label: args[0] });", window.label)).value;
+      const info = (
+        await inPage(
+          session,
+          "return await veloran.shell('windowInfo', { label: args[0] });",
+          window.label,
+        )
+      ).value;
       assert.equal(info.width, window.width, window.label);
       assert.equal(info.height, window.height, window.label);
       assert.equal(info.minWidth, window.minWidth, window.label);
@@ -144,16 +183,24 @@ describe("window operations from every window", () => {
     const labels = ["main", ...SECONDARY.map((w) => w.label)];
     for (const label of labels) {
       await session.switchToLabel(label);
-      await session.execute("window.__e2eSeen = []; window.__veloran.listen('e2e-broadcast', (e) => window.__e2eSeen.push(e.payload));");
+      await session.execute(
+        "window.__e2eSeen = []; window.__veloran.listen('e2e-broadcast', (e) => window.__e2eSeen.push(e.payload));",
+      );
     }
     await session.switchToLabel("analysis-table");
-    await inPage(session, "await veloran.emit('e2e-broadcast', 'a'); await veloran.emit('e2e-broadcast', 'b');");
+    await inPage(
+      session,
+      "await veloran.emit('e2e-broadcast', 'a'); await veloran.emit('e2e-broadcast', 'b');",
+    );
     for (const label of labels) {
       await session.switchToLabel(label);
-      const seen = await session.waitFor(async () => {
-        const value = await session.execute("return window.__e2eSeen;");
-        return value.length >= 2 ? value : null;
-      }, { what: `events in ${label}` });
+      const seen = await session.waitFor(
+        async () => {
+          const value = await session.execute("return window.__e2eSeen;");
+          return value.length >= 2 ? value : null;
+        },
+        { what: `events in ${label}` },
+      );
       assert.deepEqual(seen, ["a", "b"], label);
     }
   });
@@ -168,23 +215,44 @@ describe("window operations from every window", () => {
     await session.switchToLabel("main");
     await inPage(session, "await veloran.shell('close', { label: 'documentation' });");
     await session.switchToLabel("documentation");
-    assert.equal(await session.waitFor(() => session.execute("return window.__closeAsked;"), { what: "close request" }), 1);
+    assert.equal(
+      await session.waitFor(() => session.execute("return window.__closeAsked;"), {
+        what: "close request",
+      }),
+      1,
+    );
     await session.switchToLabel("main");
-    assert.ok((await inPage(session, "return await veloran.shell('listWindows');")).value.includes("documentation"));
+    assert.ok(
+      (await inPage(session, "return await veloran.shell('listWindows');")).value.includes(
+        "documentation",
+      ),
+    );
 
     await inPage(session, "await veloran.shell('destroy', { label: 'documentation' });");
-    await session.waitFor(async () => !(await inPage(session, "return await veloran.shell('listWindows');")).value.includes("documentation"), {
-      what: "documentation destroyed",
-    });
+    await session.waitFor(
+      async () =>
+        !(await inPage(session, "return await veloran.shell('listWindows');")).value.includes(
+          "documentation",
+        ),
+      {
+        what: "documentation destroyed",
+      },
+    );
   });
 
   test("an ordinary close of a window whose page does not intervene closes it", async () => {
     const { session } = app;
     await session.switchToLabel("main");
     await inPage(session, "await veloran.shell('close', { label: 'power-spectrum' });");
-    await session.waitFor(async () => !(await inPage(session, "return await veloran.shell('listWindows');")).value.includes("power-spectrum"), {
-      what: "power spectrum closed",
-    });
+    await session.waitFor(
+      async () =>
+        !(await inPage(session, "return await veloran.shell('listWindows');")).value.includes(
+          "power-spectrum",
+        ),
+      {
+        what: "power spectrum closed",
+      },
+    );
   });
 });
 
@@ -195,17 +263,29 @@ describe("local storage", () => {
       await inPage(first.session, "localStorage.setItem('veloran-e2e', 'kept');");
       await openSecondaryWindows(first.session);
       await first.session.switchToLabel("analysis-table");
-      assert.equal(await first.session.execute("return localStorage.getItem('veloran-e2e');"), "kept");
+      assert.equal(
+        await first.session.execute("return localStorage.getItem('veloran-e2e');"),
+        "kept",
+      );
       await first.session.execute("localStorage.setItem('veloran-e2e-table', 'from the table');");
       await first.session.switchToLabel("main");
-      assert.equal(await first.session.execute("return localStorage.getItem('veloran-e2e-table');"), "from the table");
+      assert.equal(
+        await first.session.execute("return localStorage.getItem('veloran-e2e-table');"),
+        "from the table",
+      );
     } finally {
       await first.quit();
     }
     const second = await launch({ dataHome: first.dataHome });
     try {
-      assert.equal(await second.session.execute("return localStorage.getItem('veloran-e2e');"), "kept");
-      assert.equal(await second.session.execute("return localStorage.getItem('veloran-e2e-table');"), "from the table");
+      assert.equal(
+        await second.session.execute("return localStorage.getItem('veloran-e2e');"),
+        "kept",
+      );
+      assert.equal(
+        await second.session.execute("return localStorage.getItem('veloran-e2e-table');"),
+        "from the table",
+      );
     } finally {
       await second.quit();
     }

@@ -165,3 +165,32 @@ export class Driver {
     this.process.kill();
   }
 }
+
+export const WEB_ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
+
+// A WebDriver click on the element an XPath finds: the page sees a real pointer click.
+export async function click(driver, xpath) {
+  const element = await driver.request("POST", "/element", { using: "xpath", value: xpath });
+  await driver.request("POST", `/element/${element[WEB_ELEMENT]}/click`, {});
+}
+
+// Real key presses through WebDriver's input actions, each key down then up, with the
+// modifiers held around them.
+export async function pressKeys(driver, keys, modifiers = []) {
+  const actions = [
+    ...modifiers.map((value) => ({ type: "keyDown", value })),
+    ...[...keys].flatMap((value) => [
+      { type: "keyDown", value },
+      { type: "keyUp", value },
+    ]),
+    ...modifiers.map((value) => ({ type: "keyUp", value })),
+  ];
+  await driver.request("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions }] });
+}
+
+export const KEYS = { control: "\uE009", enter: "\uE007", escape: "\uE00C" };
+
+// A real key press with Ctrl held.
+export function pressWithCtrl(driver, key) {
+  return pressKeys(driver, key, [KEYS.control]);
+}

@@ -9,7 +9,11 @@ import { inPage, launch } from "./app.mjs";
 // Runs `body` in the main window with `session` bound to its MainWindowSession.
 async function inMain(driver, body, ...args) {
   await driver.switchToLabel("main");
-  const answer = await inPage(driver, `const session = window.__veloranAutomation.session; ${body}`, ...args);
+  const answer = await inPage(
+    driver,
+    `const session = window.__veloranAutomation.session; ${body}`,
+    ...args,
+  );
   if (answer.error) throw new Error(answer.error);
   return answer.value;
 }
@@ -52,12 +56,17 @@ function waitForPage(driver, label, expected) {
 }
 
 async function windowTitle(driver, label) {
-  return inMain(driver, "return (await veloran.shell('windowInfo', { label: args[0] })).title;", label);
+  return inMain(
+    driver,
+    "return (await veloran.shell('windowInfo', { label: args[0] })).title;",
+    label,
+  );
 }
 
 async function waitForMainFlag(driver, flag, value) {
   await driver.waitFor(
-    async () => (await inMain(driver, "return session.otherWindows.getSnapshot()[args[0]];", flag)) === value,
+    async () =>
+      (await inMain(driver, "return session.otherWindows.getSnapshot()[args[0]];", flag)) === value,
     { what: `${flag} to be ${value}` },
   );
 }
@@ -91,13 +100,31 @@ describe("windows opened from the main window", () => {
   });
 
   test("opening the analysis table twice leaves one window, which announces itself open", async () => {
-    await inMain(driver, "await Promise.all([session.windows.openAnalysisTable(), session.windows.openAnalysisTable()]);");
+    await inMain(
+      driver,
+      "await Promise.all([session.windows.openAnalysisTable(), session.windows.openAnalysisTable()]);",
+    );
     await inMain(driver, "await session.windows.openAnalysisTable();");
     assert.deepEqual(await labels(driver), ["main", "analysis-table"]);
-    const info = await inMain(driver, "return await veloran.shell('windowInfo', { label: 'analysis-table' });");
+    const info = await inMain(
+      driver,
+      "return await veloran.shell('windowInfo', { label: 'analysis-table' });",
+    );
     assert.deepEqual(
-      { title: info.title, width: info.width, height: info.height, minWidth: info.minWidth, minHeight: info.minHeight },
-      { title: "Veloran - Analysis table", width: 1120, height: 720, minWidth: 760, minHeight: 520 },
+      {
+        title: info.title,
+        width: info.width,
+        height: info.height,
+        minWidth: info.minWidth,
+        minHeight: info.minHeight,
+      },
+      {
+        title: "Veloran - Analysis table",
+        width: 1120,
+        height: 720,
+        minWidth: 760,
+        minHeight: 520,
+      },
     );
     await waitForPage(driver, "analysis-table", { text: "Analysis table", lang: "en" });
     await waitForMainFlag(driver, "analysisTableOpen", true);
@@ -105,7 +132,11 @@ describe("windows opened from the main window", () => {
 
   test("switching the main window to French and dark turns the open windows' texts, not their titles", async () => {
     await createPowerSpectrumWindow(driver, "en", "light");
-    await waitForPage(driver, "power-spectrum", { text: "Veloran - Power Spectrum", lang: "en", dark: false });
+    await waitForPage(driver, "power-spectrum", {
+      text: "Veloran - Power Spectrum",
+      lang: "en",
+      dark: false,
+    });
     await waitForMainFlag(driver, "powerSpectrumOpen", true);
 
     await inMain(
@@ -116,13 +147,24 @@ describe("windows opened from the main window", () => {
        session.settings.applySettings(false);`,
     );
     await waitForPage(driver, "main", { text: "Prêt pour l'analyse", lang: "fr", dark: true });
-    await waitForPage(driver, "analysis-table", { text: "Tableau d'analyse", lang: "fr", dark: true });
-    await waitForPage(driver, "power-spectrum", { text: "Veloran - Densité spectrale", lang: "fr", dark: true });
+    await waitForPage(driver, "analysis-table", {
+      text: "Tableau d'analyse",
+      lang: "fr",
+      dark: true,
+    });
+    await waitForPage(driver, "power-spectrum", {
+      text: "Veloran - Densité spectrale",
+      lang: "fr",
+      dark: true,
+    });
     assert.equal(await windowTitle(driver, "analysis-table"), "Veloran - Analysis table");
     assert.equal(await windowTitle(driver, "power-spectrum"), "Veloran - Power Spectrum");
     // The Language menu stores at once; a theme only applied to the session is not stored.
     assert.deepEqual(
-      await inMain(driver, "return [localStorage.getItem('veloran-language'), localStorage.getItem('veloran-theme')];"),
+      await inMain(
+        driver,
+        "return [localStorage.getItem('veloran-language'), localStorage.getItem('veloran-theme')];",
+      ),
       ["fr", null],
     );
   });
@@ -131,7 +173,9 @@ describe("windows opened from the main window", () => {
     const pages = ["main", "analysis-table", "power-spectrum"];
     for (const label of pages) {
       await driver.switchToLabel(label);
-      await driver.execute("window.__markers = 0; window.__veloran.listen('e2e-marker', () => window.__markers++);");
+      await driver.execute(
+        "window.__markers = 0; window.__veloran.listen('e2e-marker', () => window.__markers++);",
+      );
     }
     // The marker is delivered after the bad values, so a page that has it has handled them.
     await inMain(
@@ -140,7 +184,9 @@ describe("windows opened from the main window", () => {
     );
     for (const label of pages) {
       await driver.switchToLabel(label);
-      await driver.waitFor(() => driver.execute("return window.__markers === 1;"), { what: `the marker in ${label}` });
+      await driver.waitFor(() => driver.execute("return window.__markers === 1;"), {
+        what: `the marker in ${label}`,
+      });
       const state = await pageState(driver, label);
       assert.deepEqual({ lang: state.lang, dark: state.dark }, { lang: "fr", dark: true }, label);
     }
@@ -162,8 +208,15 @@ describe("windows opened from the main window", () => {
 
   test("a table opened later starts in the main window's language and theme", async () => {
     await inMain(driver, "await session.windows.openAnalysisTable();");
-    await waitForPage(driver, "analysis-table", { text: "Tableau d'analyse", lang: "fr", dark: true });
-    assert.equal(await driver.execute("return location.search;"), "?analysisTable=1&lang=fr&theme=dark");
+    await waitForPage(driver, "analysis-table", {
+      text: "Tableau d'analyse",
+      lang: "fr",
+      dark: true,
+    });
+    assert.equal(
+      await driver.execute("return location.search;"),
+      "?analysisTable=1&lang=fr&theme=dark",
+    );
     assert.equal(await windowTitle(driver, "analysis-table"), "Veloran - Tableau d'analyse");
   });
 
@@ -187,9 +240,12 @@ describe("windows opened from the main window", () => {
       );
     const pendingRequest = async () => {
       await driver.switchToLabel("analysis-table");
-      return driver.waitFor(() => driver.execute("return window.__veloranAutomation.closeResponder.pendingRequestId;"), {
-        what: "a pending close request",
-      });
+      return driver.waitFor(
+        () => driver.execute("return window.__veloranAutomation.closeResponder.pendingRequestId;"),
+        {
+          what: "a pending close request",
+        },
+      );
     };
 
     await ask();
@@ -197,7 +253,12 @@ describe("windows opened from the main window", () => {
     assert.deepEqual(await driver.execute("return window.__prompts;"), ["hide quit", "show"]);
     await driver.execute("window.__veloranAutomation.closeResponder.answer(false);");
     await driver.switchToLabel("main");
-    assert.equal(await driver.waitFor(() => driver.execute("return window.__closeAnswer === false ? 'refused' : null;")), "refused");
+    assert.equal(
+      await driver.waitFor(() =>
+        driver.execute("return window.__closeAnswer === false ? 'refused' : null;"),
+      ),
+      "refused",
+    );
     assert.deepEqual(await labels(driver), ["main", "analysis-table"]);
 
     await ask();
@@ -205,15 +266,25 @@ describe("windows opened from the main window", () => {
     assert.notEqual(secondId, firstId);
     await driver.execute("window.__veloranAutomation.closeResponder.answer(true);");
     // The table destroys its own window, the one the driver is on: wait before switching.
-    await driver.waitFor(async () => (await driver.windowHandles()).length === 1, { what: "the table to close" });
+    await driver.waitFor(async () => (await driver.windowHandles()).length === 1, {
+      what: "the table to close",
+    });
     await driver.switchToLabel("main");
-    assert.equal(await driver.waitFor(() => driver.execute("return window.__closeAnswer === true ? 'accepted' : null;")), "accepted");
+    assert.equal(
+      await driver.waitFor(() =>
+        driver.execute("return window.__closeAnswer === true ? 'accepted' : null;"),
+      ),
+      "accepted",
+    );
     assert.deepEqual(await labels(driver), ["main"]);
     await waitForMainFlag(driver, "analysisTableOpen", false);
   });
 
   test("a window opened later reads the stored dyslexic flag and loads the typeface; the main window keeps its own", async () => {
-    await inMain(driver, "localStorage.setItem('veloran-dyslexic-mode', 'true'); await session.windows.openAnalysisTable();");
+    await inMain(
+      driver,
+      "localStorage.setItem('veloran-dyslexic-mode', 'true'); await session.windows.openAnalysisTable();",
+    );
     await waitForPage(driver, "analysis-table", { text: "Tableau d'analyse" });
     const table = await inPage(
       driver,
@@ -223,9 +294,15 @@ describe("windows opened from the main window", () => {
                 loaded: faces.map((list) => list.filter((face) => face.status === "loaded").length) };`,
     );
     assert.equal(table.value.dyslexic, true);
-    assert.match(table.value.family, /^"?OpenDyslexic"?, "Comic Sans MS", "Trebuchet MS", sans-serif$/);
+    assert.match(
+      table.value.family,
+      /^"?OpenDyslexic"?, "Comic Sans MS", "Trebuchet MS", sans-serif$/,
+    );
     assert.deepEqual(table.value.loaded, [1, 1]);
-    assert.equal(await inMain(driver, "return document.documentElement.classList.contains('dyslexic-mode');"), false);
+    assert.equal(
+      await inMain(driver, "return document.documentElement.classList.contains('dyslexic-mode');"),
+      false,
+    );
   });
 });
 
@@ -247,7 +324,11 @@ describe("defaults saved in the main window", () => {
       const driver = second.session;
       await waitForPage(driver, "main", { text: "Prêt pour l'analyse", lang: "fr", dark: true });
       await inMain(driver, "await session.windows.openAnalysisTable();");
-      await waitForPage(driver, "analysis-table", { text: "Tableau d'analyse", lang: "fr", dark: true });
+      await waitForPage(driver, "analysis-table", {
+        text: "Tableau d'analyse",
+        lang: "fr",
+        dark: true,
+      });
     } finally {
       await second.quit();
     }

@@ -16,11 +16,17 @@ import { RootView, type RootViewProps } from "./shell/root-view";
 import { mediaColorScheme } from "./shell/settings/color-scheme";
 import { readDyslexicMode, setDyslexicModeClass } from "./shell/settings/dyslexic-mode";
 import { exposeForAutomation } from "./shell/windows/automation";
-import { AnalysisTableCloseResponder } from "./shell/windows/close-handshake";
+import {
+  AnalysisTableCloseResponder,
+  closeAnalysisTableWindow,
+} from "./shell/windows/close-handshake";
 import { MainWindowSession } from "./shell/windows/main-window-session";
 import { PageAppearance } from "./shell/windows/page-appearance";
 import { readPageQuery } from "./shell/windows/window-query";
 import { nativeWindowShell, shellEventBus } from "./shell/windows/window-shell";
+import { browserCsvParser } from "./table/csv-parser";
+import { coreTableCommands } from "./table/table-commands";
+import { TableController } from "./table/table-controller";
 import { measureSpectrogramFloor } from "./workers/spectrogram-floor";
 import "./shell/app.css";
 
@@ -102,8 +108,16 @@ function start(container: HTMLElement): void {
     props = { view: "main", appearance, frame, explorer, settings: session.settings };
   } else if (page.view === "analysisTable") {
     const closeResponder = new AnalysisTableCloseResponder(shellEventBus, nativeWindowShell);
-    exposeForAutomation({ closeResponder });
-    props = { view: "analysisTable", appearance, bus: shellEventBus, closeResponder };
+    const table = new TableController({
+      commands: coreTableCommands(),
+      parse: browserCsvParser(),
+      closeWindow: () => closeAnalysisTableWindow(shellEventBus, nativeWindowShell),
+      handshake: closeResponder,
+      language: page.language,
+    });
+    closeResponder.setGuard(table);
+    exposeForAutomation({ closeResponder, table });
+    props = { view: "analysisTable", appearance, bus: shellEventBus, closeResponder, table };
   } else {
     props = { view: "powerSpectrum", appearance, bus: shellEventBus };
   }

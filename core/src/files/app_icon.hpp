@@ -1,5 +1,5 @@
-// The application icon compiled into the core, for the about box. The bytes are drawn by
-// packaging/draw_icon.py; nothing here decodes or checks them.
+// The application icon compiled into the core, for the about box: the bytes of
+// packaging/veloran-icon.png, embedded by the build; nothing here decodes or checks them.
 #pragma once
 
 #include <cstddef>

@@ -16,6 +16,7 @@
 #include "files/file_properties.hpp"
 #include "files/file_save.hpp"
 #include "files/path_text.hpp"
+#include "files/text_encoding.hpp"
 
 namespace veloran {
 namespace {
@@ -71,13 +72,25 @@ CommandResult save_wav(std::string target, const Bytes& bytes) {
   return write_answering_path(target, bytes);
 }
 
-CommandResult save_table(std::string target, const std::string& content) {
+CommandResult save_table(std::string target, const std::string& content, TextEncoding encoding) {
   if (!file_extension(target)) target += ".csv";
   if (!has_extension(target, "csv") && !has_extension(target, "txt")) {
     return CommandResult::error(kTableExtensionText);
   }
+  const Result<std::string> bytes = encode_text_file(content, encoding);
+  if (!bytes) return CommandResult::error(bytes.error());
   return write_answering_path(
-      target, std::span(reinterpret_cast<const std::uint8_t*>(content.data()), content.size()));
+      target, std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
+}
+
+// The encoding a table is saved in; UTF-8 when the call names none.
+Result<TextEncoding> table_encoding(const CommandArgs& args) {
+  const Result<std::optional<std::string>> name = args.optional_string("encoding");
+  if (!name) return Error{name.error()};
+  if (!name->has_value()) return TextEncoding::kUtf8;
+  const std::optional<TextEncoding> encoding = encoding_from_name(**name);
+  if (!encoding) return Error{"Unsupported text encoding."};
+  return *encoding;
 }
 
 CommandResult save_figure(std::string target, const std::string& format, const Bytes& bytes) {
@@ -92,12 +105,14 @@ CommandResult read_table(const std::string& raw_path) {
   if (!has_extension(raw_path, "csv") && !has_extension(raw_path, "txt")) {
     return CommandResult::error(kTableExtensionText);
   }
-  Result<std::string> content = read_whole_file(raw_path);
-  if (!content) return CommandResult::error(content.error());
+  Result<std::string> bytes = read_whole_file(raw_path);
+  if (!bytes) return CommandResult::error(bytes.error());
+  DecodedText decoded = decode_text_file(*bytes);
   Json record = Json::object();
   record["name"] = lossy_utf8(display_name(raw_path));
   record["path"] = lossy_utf8(raw_path);
-  record["content"] = lossy_utf8(*content);
+  record["content"] = std::move(decoded.text);
+  record["encoding"] = encoding_name(decoded.encoding);
   return CommandResult::json(std::move(record));
 }
 
@@ -208,10 +223,14 @@ void register_file_commands(Dispatcher& dispatcher, FileDialogs* dialogs) {
     if (!content) return reply(CommandResult::error(content.error()));
     const Result<bool> save_as = args.boolean("saveAs");
     if (!save_as) return reply(CommandResult::error(save_as.error()));
+    const Result<TextEncoding> encoding = table_encoding(args);
+    if (!encoding) return reply(CommandResult::error(encoding.error()));
     auto shared_content = std::make_shared<const std::string>(std::move(*content));
     save_with_optional_dialog(
         context, dialogs, *path, *save_as, FileFilter{"Table CSV", {"csv"}}, "Veloran_table.csv",
-        [shared_content](const std::string& target) { return save_table(target, *shared_content); },
+        [shared_content, encoding = *encoding](const std::string& target) {
+          return save_table(target, *shared_content, encoding);
+        },
         std::move(reply));
   });
 

@@ -2,130 +2,12 @@ import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { fileURLToPath } from "node:url";
+import { afterAll, describe, expect, it } from "vitest";
 import { decodeWavBytes, encodeWav16, type WavFormat } from "./wav-codec";
 
 // Debian's interpreter carries NumPy; the first python3 on PATH may not.
 const PYTHON = "/usr/bin/python3";
-
-// Writes WAV files in many layouts and, beside each, the samples a reader must deliver, as
-// channel-major little-endian float32. Integer PCM is written by Python's `wave` module and the
-// expected samples come from reading it back through `wave`; layouts `wave` cannot write (float,
-// extensible, padded frames) are assembled by hand.
-const FIXTURE_SCRIPT = String.raw`
-import json, struct, sys, wave
-import numpy as np
-
-out = sys.argv[1]
-rng = np.random.default_rng(20240611)
-cases = []
-
-def pcm_values(bits, channels, frames):
-    if bits == 8:
-        lo, hi = 0, 256
-    else:
-        lo, hi = -(1 << (bits - 1)), 1 << (bits - 1)
-    values = rng.integers(lo, hi, size=(frames, channels), dtype=np.int64)
-    values[0, :] = lo
-    values[1, :] = hi - 1
-    values[2, :] = 128 if bits == 8 else 0
-    values[3, :] = 127 if bits == 8 else -1
-    return values
-
-def pcm_bytes(values, bits, block_align=None):
-    frames, channels = values.shape
-    width = bits // 8
-    if bits == 8:
-        raw = values.astype(np.uint8)[..., None]
-    else:
-        little = values.astype("<i8").view(np.uint8).reshape(frames, channels, 8)
-        raw = little[..., :width]
-    raw = raw.reshape(frames, channels * width)
-    if block_align is not None and block_align > channels * width:
-        raw = np.concatenate(
-            [raw, np.full((frames, block_align - channels * width), 0xA5, np.uint8)], axis=1)
-    return raw.tobytes()
-
-def pcm_to_float(values, bits):
-    if bits == 8:
-        return ((values - 128) / 128.0).astype(np.float32)
-    return (values / float(1 << (bits - 1))).astype(np.float32)
-
-def fmt_chunk(tag, channels, rate, block_align, bits, size, sub_format=None):
-    body = struct.pack("<HHIIHH", tag, channels, rate, rate * block_align, block_align, bits)
-    if size >= 18:
-        body += struct.pack("<H", size - 18)
-    if size == 40:
-        body += struct.pack("<HI", bits, 0) + struct.pack("<H", sub_format)
-        body += bytes.fromhex("000000001000800000aa00389b71")
-    return b"fmt " + struct.pack("<I", len(body)) + body
-
-def chunk(name, body):
-    return name + struct.pack("<I", len(body)) + body + (b"\0" if len(body) % 2 else b"")
-
-def write_raw(name, fmt, data, before=b"", extra=b""):
-    body = b"WAVE" + extra + fmt + chunk(b"data", data)
-    with open(f"{out}/{name}.wav", "wb") as f:
-        f.write(before + b"RIFF" + struct.pack("<I", len(body)) + body)
-
-def add_case(name, audio_format, channels, rate, block_align, bits, expected):
-    np.ascontiguousarray(expected.T, dtype="<f4").tofile(f"{out}/{name}.f32")
-    cases.append(dict(name=name, audioFormat=audio_format, channels=channels, sampleRate=rate,
-                      byteRate=rate * block_align, blockAlign=block_align, bitsPerSample=bits,
-                      frames=expected.shape[0]))
-
-def wave_case(name, bits, channels, rate, frames):
-    values = pcm_values(bits, channels, frames)
-    with wave.open(f"{out}/{name}.wav", "wb") as w:
-        w.setnchannels(channels)
-        w.setsampwidth(bits // 8)
-        w.setframerate(rate)
-        w.writeframes(pcm_bytes(values, bits))
-    with wave.open(f"{out}/{name}.wav", "rb") as r:
-        assert r.getnchannels() == channels and r.getsampwidth() == bits // 8
-        raw = np.frombuffer(r.readframes(r.getnframes()), np.uint8)
-        read_frames = r.getnframes()
-    width = bits // 8
-    raw = raw.reshape(read_frames, channels, width)
-    if bits == 8:
-        back = raw[..., 0].astype(np.int64)
-    else:
-        padded = np.zeros((read_frames, channels, 8), np.uint8)
-        padded[..., :width] = raw
-        padded[..., width:] = np.where(raw[..., width - 1:width] >= 0x80, 0xFF, 0)
-        back = padded.view("<i8")[..., 0]
-    add_case(name, 1, channels, rate, channels * width, bits, pcm_to_float(back, bits))
-
-def float_case(name, bits, channels, rate, frames, fmt_size, tag=3, before=b"", extra=b""):
-    values = rng.normal(0, 0.5, size=(frames, channels))
-    values[0, :] = 3.5
-    values[1, :] = -2.0
-    dtype = "<f4" if bits == 32 else "<f8"
-    block_align = channels * bits // 8
-    fmt = fmt_chunk(tag, channels, rate, block_align, bits, fmt_size, sub_format=3)
-    write_raw(name, fmt, values.astype(dtype).tobytes(), before, extra)
-    add_case(name, 3, channels, rate, block_align, bits, values.astype(dtype).astype(np.float32))
-
-def pcm_raw_case(name, bits, channels, rate, frames, block_align, fmt_size, tag=1):
-    values = pcm_values(bits, channels, frames)
-    fmt = fmt_chunk(tag, channels, rate, block_align, bits, fmt_size, sub_format=1)
-    write_raw(name, fmt, pcm_bytes(values, bits, block_align))
-    add_case(name, 1, channels, rate, block_align, bits, pcm_to_float(values, bits))
-
-wave_case("pcm8-mono-odd-length", 8, 1, 8000, 1001)
-wave_case("pcm16-stereo", 16, 2, 44100, 2000)
-wave_case("pcm24-3ch", 24, 3, 96000, 1500)
-wave_case("pcm32-4ch", 32, 4, 384000, 1200)
-float_case("float32-5ch-prefix-and-list", 32, 5, 250000, 900, 18,
-           before=b"junk!!!", extra=chunk(b"LIST", b"INFOISFT\x03\0\0\0ab\0"))
-float_case("float64-6ch", 64, 6, 192000, 800, 16)
-float_case("extensible-float32-stereo", 32, 2, 500000, 700, 40, tag=0xFFFE)
-pcm_raw_case("extensible-pcm24-6ch", 24, 6, 48000, 600, 18, 40, tag=0xFFFE)
-pcm_raw_case("padded-pcm16-mono", 16, 1, 22050, 1000, 4, 16)
-pcm_raw_case("padded-pcm24-stereo", 24, 2, 32000, 777, 8, 16)
-
-json.dump(cases, open(f"{out}/cases.json", "w"))
-`;
 
 // Reads a 16-bit file back through Python's `wave` module.
 const READ_SCRIPT = String.raw`
@@ -137,17 +19,20 @@ with wave.open(sys.argv[1], "rb") as r:
                           rate=r.getframerate(), frames=r.getnframes(), samples=samples)))
 `;
 
-interface FixtureCase extends WavFormat {
-  name: string;
-  frames: number;
-}
+// The fixture table every WAV reader is checked against: each file with the samples Python's
+// wave module, NumPy or sox read from it, or the text a broken file is refused with.
+const FIXTURES = fileURLToPath(new URL("../../../tools/fixtures/wav_fixtures.py", import.meta.url));
 
-let directory = "";
+type FixtureCase =
+  | { name: string; source: string; error: string }
+  | (WavFormat & { name: string; source: string; frames: number });
 
-beforeAll(() => {
-  directory = mkdtempSync(join(tmpdir(), "wav-codec-"));
-  execFileSync(PYTHON, ["-c", FIXTURE_SCRIPT, directory]);
-});
+// Written while the tests are collected, since the table names them.
+const directory = mkdtempSync(join(tmpdir(), "wav-codec-"));
+execFileSync(PYTHON, [FIXTURES, "table", directory]);
+const fixtures = JSON.parse(
+  readFileSync(join(directory, "manifest.json"), "utf8"),
+) as FixtureCase[];
 
 afterAll(() => {
   rmSync(directory, { recursive: true, force: true });
@@ -157,27 +42,27 @@ function readFixture(name: string): Uint8Array {
   return new Uint8Array(readFileSync(join(directory, name)));
 }
 
-describe("decodeWavBytes against files written and read by Python", () => {
-  const names = [
-    "pcm8-mono-odd-length",
-    "pcm16-stereo",
-    "pcm24-3ch",
-    "pcm32-4ch",
-    "float32-5ch-prefix-and-list",
-    "float64-6ch",
-    "extensible-float32-stereo",
-    "extensible-pcm24-6ch",
-    "padded-pcm16-mono",
-    "padded-pcm24-stereo",
-  ];
+// Compares bit patterns, so that -0, infinities and exact rounding all count; reports the first
+// difference only (a whole-array comparison of tens of thousands of samples is slow to print).
+function firstDifference(actual: Float32Array, expected: Float32Array) {
+  if (actual.length !== expected.length)
+    return { length: actual.length, expected: expected.length };
+  const actualBits = new Uint32Array(actual.buffer, actual.byteOffset, actual.length);
+  const expectedBits = new Uint32Array(expected.buffer, expected.byteOffset, expected.length);
+  const sample = actualBits.findIndex((bits, i) => bits !== expectedBits[i]);
+  return sample < 0 ? null : { sample, actual: actual[sample], expected: expected[sample] };
+}
 
-  it.each(names)("%s", (name) => {
-    const cases = JSON.parse(readFileSync(join(directory, "cases.json"), "utf8")) as FixtureCase[];
-    const fixture = cases.find((candidate) => candidate.name === name);
-    if (fixture === undefined) throw new Error(`fixture ${name} was not written`);
+describe("decodeWavBytes against the shared fixture table", () => {
+  it.each(fixtures.map((fixture) => [fixture.name, fixture] as const))("%s", (name, fixture) => {
+    const bytes = readFixture(`${name}.wav`);
+    if ("error" in fixture) {
+      expect(() => decodeWavBytes(bytes)).toThrow(new Error(fixture.error));
+      return;
+    }
     const expected = new Float32Array(readFixture(`${name}.f32`).buffer);
 
-    const decoded = decodeWavBytes(readFixture(`${name}.wav`));
+    const decoded = decodeWavBytes(bytes);
 
     expect(decoded.metadata).toEqual({
       audioFormat: fixture.audioFormat,
@@ -191,7 +76,8 @@ describe("decodeWavBytes against files written and read by Python", () => {
     expect(decoded.channels).toHaveLength(fixture.channels);
     decoded.channels.forEach((channel, c) => {
       const start = c * fixture.frames;
-      expect(channel).toEqual(expected.subarray(start, start + fixture.frames));
+      const difference = firstDifference(channel, expected.subarray(start, start + fixture.frames));
+      expect(difference, `channel ${c}`).toBeNull();
     });
   });
 });

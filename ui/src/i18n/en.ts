@@ -346,6 +346,7 @@ export const en = {
   "table.refreshAudioScan": "Refresh audio file search",
   "table.saveAs": "Save as...",
   "table.saveChanges": "Save changes",
+  "table.selectAll": "Select the whole table",
   "table.scanAudioFiles": "Searching audio files...",
   "table.syncComplete": "All files were identified in the directory",
   "table.syncIdle": "No table or directory is open",
@@ -376,6 +377,7 @@ export const en = {
   "table.csv.separator.semicolon": "Semicolon",
   "table.csv.separator.tab": "Tab",
   "table.csv.title": "CSV import",
+  "table.csv.reading": "Reading the CSV file...",
 
   "table.filter.clearSort": "Clear sort",
   "table.filter.emptyValue": "(empty)",

@@ -350,6 +350,7 @@ export const fr: Record<TranslationKey, string> = {
   "table.refreshAudioScan": "Relancer la recherche des fichiers audio",
   "table.saveAs": "Enregistrer sous...",
   "table.saveChanges": "Enregistrer les modifications",
+  "table.selectAll": "Sélectionner tout le tableau",
   "table.scanAudioFiles": "Recherche des fichiers audio...",
   "table.syncComplete": "Tous les fichiers ont été identifiés dans le répertoire",
   "table.syncIdle": "Aucun tableau ou répertoire n'est ouvert",
@@ -380,6 +381,7 @@ export const fr: Record<TranslationKey, string> = {
   "table.csv.separator.semicolon": "Point-virgule",
   "table.csv.separator.tab": "Tabulation",
   "table.csv.title": "Import CSV",
+  "table.csv.reading": "Lecture du fichier CSV...",
 
   "table.filter.clearSort": "Effacer le tri",
   "table.filter.emptyValue": "(vide)",

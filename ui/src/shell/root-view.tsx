@@ -6,6 +6,8 @@ import { useEffect, useSyncExternalStore, type ReactNode } from "react";
 import { LocalizationProvider, useLocalization } from "../i18n/localization-context";
 import { onCloseRequested } from "../platform/windows";
 import type { ExplorerStore } from "../document/explorer/explorer-store";
+import type { TableController } from "../table/table-controller";
+import { TableWindowView } from "../table/table-window-view";
 import { MainWindowView } from "./frame/main-window-view";
 import type { MainWindowFrame } from "./frame/main-window-frame";
 import type { SettingsStore } from "./settings/settings-store";
@@ -29,6 +31,7 @@ export type RootViewProps =
       appearance: PageAppearance;
       bus: EventBus;
       closeResponder: AnalysisTableCloseResponder;
+      table: TableController;
     };
 
 function InPageLanguage(props: { appearance: PageAppearance; children: ReactNode }) {
@@ -60,27 +63,31 @@ function PowerSpectrumView({ bus }: { bus: EventBus }) {
   );
 }
 
-function AnalysisTableView(props: { bus: EventBus; closeResponder: AnalysisTableCloseResponder }) {
-  const { bus, closeResponder } = props;
-  const { t } = useLocalization();
+function AnalysisTableView(props: {
+  bus: EventBus;
+  closeResponder: AnalysisTableCloseResponder;
+  table: TableController;
+}) {
+  const { bus, closeResponder, table } = props;
   useEffect(() => {
     const stopHandshake = closeResponder.listen();
+    // The table keeps its own close: its prompts decide, and closing announces the window state.
     const stopState = linkWindowState({
       bus,
       stateEvent: WINDOW_EVENTS.analysisTableWindowState,
-      onCloseRequested,
+      onCloseRequested: () =>
+        onCloseRequested((request) => {
+          request.preventDefault();
+          table.requestWindowClose();
+        }),
       page: window,
     });
     return () => {
       stopHandshake();
       stopState();
     };
-  }, [bus, closeResponder]);
-  return (
-    <main className="window-page" data-view="analysisTable">
-      <h1>{t("table.title")}</h1>
-    </main>
-  );
+  }, [bus, closeResponder, table]);
+  return <TableWindowView controller={table} />;
 }
 
 export function RootView(props: RootViewProps) {
@@ -91,7 +98,11 @@ export function RootView(props: RootViewProps) {
       ) : props.view === "powerSpectrum" ? (
         <PowerSpectrumView bus={props.bus} />
       ) : (
-        <AnalysisTableView bus={props.bus} closeResponder={props.closeResponder} />
+        <AnalysisTableView
+          bus={props.bus}
+          closeResponder={props.closeResponder}
+          table={props.table}
+        />
       )}
     </InPageLanguage>
   );
