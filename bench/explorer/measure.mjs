@@ -12,7 +12,7 @@ import { machineLine, median, outDir, quantile, run, startApp } from "../webview
 
 const [binary] = process.argv.slice(2);
 const WEB_ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
-const REPETITIONS = Number(process.env.EXPLORER_REPETITIONS ?? 5);
+const REPETITIONS = Number(process.env.EXPLORER_REPETITIONS ?? 3);
 const tree = path.join(outDir, "explorer", "night");
 
 // Empty files are enough: the tree looks at names only.
@@ -118,22 +118,33 @@ try {
       `p95 ${quantile(keyTimes, 0.95).toFixed(1)} ms, max ${Math.max(...keyTimes).toFixed(1)} ms (goal p95 ≤ 50 ms)`,
   );
 
-  const scrolled = await run(
-    app.session,
-    `${AFTER_PAINT}
-     const list = document.querySelector('[role="tree"]');
-     let most = 0;
-     let frames = 0;
-     list.scrollTop = 0;
-     while (true) {
-       await afterPaint();
-       most = Math.max(most, document.querySelectorAll('[role="treeitem"]').length);
-       frames += 1;
-       if (list.scrollTop + list.clientHeight >= list.scrollHeight - 1) break;
-       list.scrollTop += 26 * 150;
-     }
-     return { most, frames, rows: list.scrollHeight / 26, height: list.clientHeight };`,
-  );
+  // In slices of 50 frames, so that no single script outlasts the driver's time limit.
+  const scrolled = { most: 0, frames: 0, rows: 0, height: 0 };
+  await run(app.session, `document.querySelector('[role="tree"]').scrollTop = 0;`);
+  for (let done = false; !done;) {
+    const slice = await run(
+      app.session,
+      `${AFTER_PAINT}
+       const list = document.querySelector('[role="tree"]');
+       let most = 0;
+       for (let frame = 0; frame < 50; frame += 1) {
+         await afterPaint();
+         most = Math.max(most, document.querySelectorAll('[role="treeitem"]').length);
+         if (list.scrollTop + list.clientHeight >= list.scrollHeight - 1) {
+           return { most, frames: frame + 1, done: true, rows: list.scrollHeight / 26, height: list.clientHeight };
+         }
+         list.scrollTop += 26 * 150;
+       }
+       return { most, frames: 50, done: false, rows: list.scrollHeight / 26, height: list.clientHeight };`,
+    );
+    done = slice.done;
+    Object.assign(scrolled, {
+      most: Math.max(scrolled.most, slice.most),
+      frames: scrolled.frames + slice.frames,
+      rows: slice.rows,
+      height: slice.height,
+    });
+  }
   console.log(
     `scroll: ${scrolled.rows} rows over ${scrolled.frames} frames in a ${scrolled.height} px list; ` +
       `at most ${scrolled.most} row elements in the page (goal about 60)`,
