@@ -46,10 +46,10 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DVELORAN_SANITIZE=ON -DVE
 cmake --build build-sanitize -j"$(nproc)" --target veloran_tests veloran-cmd
 (cd build-sanitize && ctest --output-on-failure -j2)
 
-step "Fuzzing the WAV reader and the recorder metadata reader for 60 s (AddressSanitizer, UndefinedBehaviorSanitizer, leaks)"
+step "Fuzzing the WAV reader, the recorder metadata reader and the command body decoder for 75 s in all (AddressSanitizer, UndefinedBehaviorSanitizer, leaks)"
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DVELORAN_FUZZ=ON -DVELORAN_BUILD_APP=OFF \
   -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build build-fuzz -j"$(nproc)" --target wav_reader_fuzz recorder_metadata_fuzz
+cmake --build build-fuzz -j"$(nproc)" --target wav_reader_fuzz recorder_metadata_fuzz command_body_fuzz
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
 mkdir "$corpus/wav" "$corpus/metadata"
@@ -61,6 +61,7 @@ build-fuzz/wav_reader_fuzz -max_total_time=40 -timeout=10 -print_final_stats=1 "
 find "$corpus/metadata" -size +64k -delete
 build-fuzz/recorder_metadata_fuzz -max_total_time=20 -timeout=10 -print_final_stats=1 \
   "$corpus/metadata" 2>&1 | tail -n 5
+build-fuzz/command_body_fuzz -max_total_time=15 -timeout=10 -print_final_stats=1 2>&1 | tail -n 5
 
 step "End-to-end tests under Xvfb"
 export VELORAN_BIN="$PWD/build/veloran"

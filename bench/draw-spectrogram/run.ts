@@ -7,7 +7,7 @@ import { readFileSync } from "node:fs";
 import { cpus, loadavg } from "node:os";
 import { performance } from "node:perf_hooks";
 import { drawSpectrogram, type ImagePixels } from "../../ui/src/analysis/draw-spectrogram";
-import { computeSpectrogramFrames } from "../../ui/src/analysis/spectral/spectrogram-frames";
+import { computeSpectrogramFrames } from "../../ui/src/spectral/spectrogram-frames";
 import { paletteLookupTable } from "../../ui/src/analysis/spectrogram-palettes";
 import {
   computeEffectiveOverlap,

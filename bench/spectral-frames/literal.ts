@@ -1,7 +1,7 @@
 // The spectrogram frame computation written out step by step, for timing and comparison only:
 // fresh double arrays per frame, a bit-reversal pass, and twiddles computed for every butterfly.
 
-import { makeWindow } from "../../ui/src/analysis/spectral/window";
+import { makeWindow } from "../../ui/src/spectral/window";
 
 function literalMagnitudes(real: Float64Array, imag: Float64Array): Float64Array {
   const n = real.length;

@@ -6,7 +6,7 @@ import { readFileSync, writeFileSync } from "node:fs";
 import { cpus, loadavg } from "node:os";
 import { join } from "node:path";
 import { performance } from "node:perf_hooks";
-import { computeSpectrogramFrames } from "../../ui/src/analysis/spectral/spectrogram-frames";
+import { computeSpectrogramFrames } from "../../ui/src/spectral/spectrogram-frames";
 import { literalFrames } from "./literal";
 
 const SAMPLE_RATE = 384_000;

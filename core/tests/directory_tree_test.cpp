@@ -135,21 +135,49 @@ TEST(CollectDirectory, FollowsLinksToFilesAndFolders) {
   EXPECT_EQ(linked->children[0].path, tree.path("linked/far.wav"));
 }
 
-TEST(CollectDirectory, StopsAtLinkCyclesButEntersOtherLinkedFolders) {
+// How many nodes of the tree name `leaf` as their last component.
+std::size_t count_named(const AudioNode& node, const std::string& leaf) {
+  std::size_t count = node.name == leaf ? 1 : 0;
+  for (const AudioNode& child : node.children) count += count_named(child, leaf);
+  return count;
+}
+
+std::size_t count_nodes(const AudioNode& node) {
+  std::size_t count = 1;
+  for (const AudioNode& child : node.children) count += count_nodes(child);
+  return count;
+}
+
+TEST(CollectDirectory, StopsAtLinkCyclesAndWalksEachFolderOnce) {
   FileTree tree;
   tree.file("a/y.wav");
   tree.file("b/x.wav");
   tree.link("b/back", "..");    // the root again: a cycle
   tree.link("b/self", ".");     // b itself
-  tree.link("b/to-a", "../a");  // a sibling: not on b's path, so entered
+  tree.link("b/to-a", "../a");  // a second path to a: whichever comes first is walked
   const AudioNode root = collect_directory(tree.path());
 
   const AudioNode* b = child_named(root, "b");
   ASSERT_NE(b, nullptr);
-  EXPECT_EQ(names_of(b->children), (std::vector<std::string>{"to-a", "x.wav"}));
-  const AudioNode* to_a = child_named(*b, "to-a");
-  ASSERT_NE(to_a, nullptr);
-  EXPECT_EQ(names_of(to_a->children), (std::vector<std::string>{"y.wav"}));
+  EXPECT_EQ(count_named(*b, "x.wav"), 1U);
+  EXPECT_EQ(count_named(root, "back") + count_named(root, "self"), 0U);
+  EXPECT_EQ(count_named(root, "y.wav"), 1U);
+}
+
+TEST(CollectDirectory, FolderReachedThroughManyLinkPathsIsWalkedOnce) {
+  // Each level holds two links to the next: 2^12 paths lead to the last level's file.
+  constexpr int kLevels = 12;
+  FileTree tree;
+  tree.file("level" + std::to_string(kLevels) + "/deep.wav");
+  for (int level = 0; level < kLevels; ++level) {
+    const std::string next = tree.path("level" + std::to_string(level + 1));
+    tree.link("level" + std::to_string(level) + "/left", next);
+    tree.link("level" + std::to_string(level) + "/right", next);
+  }
+  const AudioNode root = collect_directory(tree.path("level0"));
+  EXPECT_EQ(count_named(root, "deep.wav"), 1U);
+  // The root, one link per level and the file.
+  EXPECT_EQ(count_nodes(root), static_cast<std::size_t>(kLevels + 2));
 }
 
 TEST(CollectDirectory, FoldersThatCannotBeListedCountAsEmpty) {

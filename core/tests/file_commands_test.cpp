@@ -260,6 +260,36 @@ TEST_F(FileCommands, SaveExtensionRules) {
   }
 }
 
+TEST_F(FileCommands, SaveThroughALinkChecksTheExtensionOfTheFileItReplaces) {
+  struct Row {
+    const char* link;    // the name the save is given
+    const char* target;  // where the link (through a second link when "chain") points
+    bool chain;
+    bool written;
+  };
+  const Row rows[] = {
+      {"calls.csv", ".profile", false, false},
+      {"calls.csv", ".profile", true, false},
+      {"calls.csv", "real.txt", false, true},
+      {"calls.csv", "real.csv", true, true},
+  };
+  for (const Row& row : rows) {
+    FileTree tree;
+    const std::string target = tree.file(row.target, "before");
+    const std::string pointed = row.chain ? tree.link("middle.csv", target) : target;
+    const std::string link = tree.link(row.link, pointed);
+    const CommandResult outcome =
+        call("save_csv_file", {{"path", link}, {"content", "a;b\n"}, {"saveAs", false}});
+    if (row.written) {
+      ASSERT_TRUE(outcome.is_json()) << row.target << ": " << error_of(outcome);
+      EXPECT_EQ(read_file(target), "a;b\n") << row.target;
+    } else {
+      EXPECT_EQ(error_of(outcome), "The file must use the .csv or .txt extension.") << row.target;
+      EXPECT_EQ(read_file(target), "before") << row.target;
+    }
+  }
+}
+
 TEST_F(FileCommands, CanvasFormatMustBeExactlyLowerCase) {
   for (const char* format : {"PNG", "Jpg", "jpeg", "gif", ""}) {
     const CommandResult outcome =
@@ -437,14 +467,16 @@ TEST_F(OpenExternalUrl, OnlyPlainWebAddressesReachTheOpener) {
   for (const char* url :
        {"mailto:someone@example.org", "https://example.org/\"onload", "HTTP://example.org",
         "Https://example.org", "ftp://example.org", " https://example.org", "https:/example.org",
-        "javascript:alert(1)", "file:///etc/passwd", ""}) {
+        "javascript:alert(1)", "file:///etc/passwd", "", "http://x --help",
+        "https://example.org/\nrm -rf", "https://example.org/\x7f", "http://", "http:///path",
+        "https://exa\tmple.org"}) {
     const Result<Done> opened = open_url_with(accepting, url);
     ASSERT_FALSE(opened.ok()) << url;
     EXPECT_EQ(opened.error(), "URL externe non autorisee.") << url;
     EXPECT_FALSE(recorded().has_value()) << url << ": the opener was started";
   }
   for (const std::string url :
-       {"http://example.org", "https://example.org/a b?q=1&r='x';$(id)`id`"}) {
+       {"http://example.org", "https://example.org/a%20b?q=1&r='x';$(id)`id`"}) {
     ASSERT_TRUE(open_url_with(accepting, url).ok()) << url;
     EXPECT_EQ(recorded(), "1\n" + url + "\n") << "the address must be the only argument";
   }

@@ -72,6 +72,20 @@ TEST(PathText, LossyUtf8ReplacesEachInvalidByte) {
   EXPECT_EQ(lossy_utf8(std::string("a\0\xfe", 3)), std::string("a\0\xef\xbf\xbd", 5));
 }
 
+TEST(PathText, NameForMessageQuotesAtMostTheLimit) {
+  const std::string ellipsis = "\u2026";
+  EXPECT_EQ(name_for_message("calls.wav"), "calls.wav");
+  EXPECT_EQ(name_for_message("bad\xff.wav"), "bad\xef\xbf\xbd.wav");
+  EXPECT_EQ(name_for_message(std::string(kMaxQuotedNameBytes, 'a')),
+            std::string(kMaxQuotedNameBytes, 'a'));
+  // A ten-megabyte name is cut, not echoed.
+  EXPECT_EQ(name_for_message(std::string(10'000'000, 'a')),
+            std::string(kMaxQuotedNameBytes, 'a') + ellipsis);
+  // A two-byte character straddling the limit is left out whole rather than split.
+  const std::string straddling = std::string(kMaxQuotedNameBytes - 1, 'a') + "\xc3\xa9tail";
+  EXPECT_EQ(name_for_message(straddling), std::string(kMaxQuotedNameBytes - 1, 'a') + ellipsis);
+}
+
 TEST(PathText, UnicodeLowerCase) {
   struct Row {
     const char* text;

@@ -94,6 +94,21 @@ TEST(ReleaseDocument, PicksThisSystemsEntry) {
        nullptr,
        "The release document could not be read: the entry \"linux-x86_64\" has an invalid "
        "\"url\"."},
+      {"script address",
+       {{"linux-x86_64", entry("javascript:alert(1)")}},
+       nullptr,
+       "The release document could not be read: the entry \"linux-x86_64\" has an invalid "
+       "\"url\"."},
+      {"plain http download",
+       {{"linux-x86_64", entry("http://a/x64")}},
+       nullptr,
+       "The release document could not be read: the entry \"linux-x86_64\" has an invalid "
+       "\"url\"."},
+      {"https without a host",
+       {{"linux-x86_64", entry("https:///x64")}},
+       nullptr,
+       "The release document could not be read: the entry \"linux-x86_64\" has an invalid "
+       "\"url\"."},
       {"a broken entry of another system does not matter",
        {{"windows-x86_64", 5}, {"linux-x86_64", entry("https://a/x64")}},
        "https://a/x64",
@@ -179,7 +194,7 @@ TEST(ReleaseDocument, AnswersTheRecordOnlyForANewerRelease) {
   const Result<Json> newer = update_answer(
       parsed(document_with("1.4.0", "2024-05-01 14:30:00.5 +02:00")), "1.3.0", "linux-x86_64");
   ASSERT_TRUE(newer.ok()) << newer.error();
-  // Fields in their documented order.
+  // Fields in the order the interface reads them: body, currentVersion, date, downloadUrl, version.
   EXPECT_EQ(newer->dump(),
             R"({"body":"Faster spectrograms.","currentVersion":"1.3.0",)"
             R"("date":"2024-05-01T14:30:00.5+02:00",)"

@@ -5,6 +5,7 @@
 #include "wav/wav_reader.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -136,9 +137,12 @@ void expect_same_floats(const std::uint8_t* actual, const std::uint8_t* expected
 
 // --- Hand-built files --------------------------------------------------------------------------
 
+// Grown with insert rather than push_back: GCC 12 reports a false overflow for push_back on
+// an empty vector with the default-init allocator once it is inlined here.
 void append_u16(Bytes& out, std::uint16_t value) {
-  out.push_back(static_cast<std::uint8_t>(value));
-  out.push_back(static_cast<std::uint8_t>(value >> 8));
+  const std::uint8_t bytes[] = {static_cast<std::uint8_t>(value),
+                                static_cast<std::uint8_t>(value >> 8)};
+  out.insert(out.end(), std::begin(bytes), std::end(bytes));
 }
 
 void append_u32(Bytes& out, std::uint32_t value) {
@@ -857,6 +861,44 @@ TEST(WavSystemCalls, ShortAndInterruptedReadsGiveTheSameResult) {
     const Result<Bytes> whole = read_audio_file(path, recording.calls());
     ASSERT_TRUE(whole.ok()) << whole.error();
     EXPECT_EQ(*whole, read_file(path));
+  }
+}
+
+TEST(WavFiles, ReadersRefuseWhatIsNotARegularFileWithoutBlocking) {
+  const TempDir directory;
+  const std::string fifo = directory.file("pipe.wav");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string zero = directory.file("zero.wav");
+  ASSERT_EQ(::symlink("/dev/zero", zero.c_str()), 0);
+  for (const std::string& path : {fifo, zero}) {
+    SCOPED_TRACE(path);
+    const std::string refused = "The path does not name a regular file.";
+    EXPECT_EQ(read_wav_metadata(path).error(), refused);
+    EXPECT_EQ(read_wav_sample_range_f32(path, 0, 10).error(), refused);
+    EXPECT_EQ(read_audio_file(path).error(), refused);
+  }
+}
+
+TEST(WavFiles, WholeFileThatChangesSizeWhileReadIsAnError) {
+  const TempDir directory;
+  const std::string path = directory.file("moving.wav");
+  struct Row {
+    const char* why;
+    std::size_t new_size;
+  };
+  for (const Row& row : {Row{"truncated", 1000}, Row{"grown", kLargeFrames * 4}}) {
+    SCOPED_TRACE(row.why);
+    write_file(path, pcm16_mono(kLargeFrames));
+    const RecordingCalls::Hook resize_first = [&](int, void*, std::size_t, off_t,
+                                                  std::size_t call) -> std::optional<ssize_t> {
+      if (call == 1 && ::truncate(path.c_str(), static_cast<off_t>(row.new_size)) != 0) {
+        return fail_with(EIO);
+      }
+      return std::nullopt;
+    };
+    RecordingCalls recording(resize_first);
+    EXPECT_EQ(read_audio_file(path, recording.calls()).error(),
+              "The file changed while it was being read.");
   }
 }
 

@@ -40,8 +40,15 @@ release 1.3.0 "$platform" >"$work/site/equal.json"
 release 1.2.9 "$platform" >"$work/site/older.json"
 release 1.4.0 "plan9-mips" >"$work/site/other-platform.json"
 printf '{"version": "1.4.0", "platforms": ' >"$work/site/malformed.json"
+# The newer document padded with white space to exactly the 1 MiB the check reads, and one
+# byte more.
+for size in 1048576 1048577; do
+  /usr/bin/python3 -c 'import sys; d = open(sys.argv[1]).read(); sys.stdout.write(d + " " * (int(sys.argv[2]) - len(d)))' \
+    "$work/site/newer.json" "$size" >"$work/site/padded-$size.json"
+done
 
-# A file server with two extras: /redirect?to=URL answers 302 to URL, and /stall never answers.
+# A file server with three extras: /redirect?to=URL answers 302 to URL, /stall never answers,
+# and /endless sends white space without end.
 # Beside it, a plain TCP listener that only notes each connection it receives in "plain-hits".
 cat >"$work/server.py" <<'EOF'
 import http.server, os, socket, ssl, sys, threading, time, urllib.parse
@@ -71,6 +78,15 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             self.end_headers()
         elif url.path == "/stall":
             time.sleep(60)
+        elif url.path == "/endless":
+            self.send_response(200)
+            self.send_header("Content-Type", "application/json")
+            self.end_headers()
+            try:
+                while True:
+                    self.wfile.write(b" " * 65536)
+            except OSError:
+                pass
         else:
             super().do_GET()
 
@@ -136,6 +152,12 @@ check "no entry for this system is an error, not null" "$base/other-platform.jso
   "The release document has no download for $platform."
 check "a missing document is an HTTP error" "$base/absent.json" "$ca" 1 "" \
   "The update server answered with HTTP status 404 File not found."
+check "an answer of exactly 1 MiB is read" "$base/padded-1048576.json" "$ca" 0 \
+  "$newer_record" ""
+check "an answer one byte over 1 MiB is refused" "$base/padded-1048577.json" "$ca" 1 "" \
+  "The update server's answer is larger than 1 MiB."
+check "an endless answer is refused at 1 MiB" "$base/endless" "$ca" 1 "" \
+  "The update server's answer is larger than 1 MiB."
 check "a redirect to HTTPS is followed" "$base/redirect?to=$base/newer.json" "$ca" 0 \
   "$newer_record" ""
 check "a redirect to plain HTTP is refused" \

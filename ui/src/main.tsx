@@ -24,11 +24,20 @@ import { MainWindowSession } from "./shell/windows/main-window-session";
 import { PageAppearance } from "./shell/windows/page-appearance";
 import { readPageQuery } from "./shell/windows/window-query";
 import { nativeWindowShell, shellEventBus } from "./shell/windows/window-shell";
+import type { SpectrogramFloorInputs } from "./probes/spectrogram-floor";
 import { browserCsvParser } from "./table/csv-parser";
 import { coreTableCommands } from "./table/table-commands";
 import { TableController } from "./table/table-controller";
-import { measureSpectrogramFloor } from "./workers/spectrogram-floor";
 import "./shell/app.css";
+
+/** The benchmarks' probes, in benchmark builds only: a shipped bundle holds none of their code. */
+function benchmarkProbes(): Readonly<Record<string, unknown>> {
+  if (import.meta.env.MODE !== "bench") return {};
+  return {
+    measureSpectrogramFloor: async (inputs: SpectrogramFloorInputs) =>
+      (await import("./probes/spectrogram-floor")).measureSpectrogramFloor(inputs),
+  };
+}
 
 function start(container: HTMLElement): void {
   const storage = window.localStorage;
@@ -104,7 +113,7 @@ function start(container: HTMLElement): void {
         currentTime: () => 0,
       }),
     );
-    exposeForAutomation({ session, frame, explorer, measureSpectrogramFloor });
+    exposeForAutomation({ session, frame, explorer, ...benchmarkProbes() });
     props = { view: "main", appearance, frame, explorer, settings: session.settings };
   } else if (page.view === "analysisTable") {
     const closeResponder = new AnalysisTableCloseResponder(shellEventBus, nativeWindowShell);

@@ -42,7 +42,7 @@ struct DefaultInitAllocator : std::allocator<T> {
 
 // `Bytes(n)` and `resize(n)` leave the new bytes unset: fill them before reading them.
 using Bytes = std::vector<std::uint8_t, DefaultInitAllocator<std::uint8_t>>;
-// Ordered so that records keep their fields in the documented order when serialised.
+// Ordered so that records keep their fields in the order they were inserted when serialised.
 using Json = nlohmann::ordered_json;
 
 // The outcome of one command: a JSON value, raw bytes, or an error text.
@@ -69,17 +69,30 @@ class CommandResult {
 
 // The named arguments of one call: a JSON object, plus at most one byte-array argument that
 // travelled as raw bytes beside the JSON text (so large saves need no giant JSON arrays).
-// Each accessor fails with the bridge's decoding error when the key is missing or mistyped.
+// Each accessor fails with the bridge's decoding error when the key is missing or mistyped:
+// "invalid args `KEY` for command `NAME`: REASON" (or "for operation" for window operations).
 class CommandArgs {
  public:
   CommandArgs(std::string command, Json object);
   CommandArgs(std::string command, Json object, std::string raw_key, Bytes raw_bytes);
+  // The arguments of a window operation: the same readers, named "operation" in their errors.
+  static CommandArgs for_window_operation(std::string operation, Json object);
 
   [[nodiscard]] Result<std::string> string(std::string_view key) const;
   // null (or an absent key) gives nullopt.
   [[nodiscard]] Result<std::optional<std::string>> optional_string(std::string_view key) const;
   [[nodiscard]] Result<std::uint64_t> u64(std::string_view key) const;
   [[nodiscard]] Result<bool> boolean(std::string_view key) const;
+  // null (or an absent key) gives nullopt.
+  [[nodiscard]] Result<std::optional<bool>> optional_boolean(std::string_view key) const;
+  // A whole number within [minimum, maximum]; null (or an absent key) gives nullopt.
+  [[nodiscard]] Result<std::optional<std::int64_t>> optional_integer(std::string_view key,
+                                                                     std::int64_t minimum,
+                                                                     std::int64_t maximum) const;
+  // A string of at most `max_bytes` bytes, for texts handed to the window system.
+  [[nodiscard]] Result<std::string> short_string(std::string_view key, std::size_t max_bytes) const;
+  [[nodiscard]] Result<std::optional<std::string>> optional_short_string(
+      std::string_view key, std::size_t max_bytes) const;
   [[nodiscard]] Result<std::vector<std::string>> strings(std::string_view key) const;
   // A JSON array of integers 0..255, or the raw bytes sent beside the JSON. The raw form is
   // moved out, so call it once.
@@ -93,6 +106,7 @@ class CommandArgs {
   [[nodiscard]] const Json* find(std::string_view key) const;
 
   std::string command_;
+  const char* kind_ = "command";
   Json object_;
   std::optional<std::string> raw_key_;
   Bytes raw_bytes_;

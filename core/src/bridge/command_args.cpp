@@ -1,5 +1,8 @@
 // Decoding of named command arguments. Every mismatch gives the same shaped text so the
 // interface's console shows which command and which key were wrong.
+#include <cmath>
+
+#include "files/path_text.hpp"
 #include "veloran/command.hpp"
 
 namespace veloran {
@@ -13,9 +16,15 @@ CommandArgs::CommandArgs(std::string command, Json object, std::string raw_key, 
       raw_key_(std::move(raw_key)),
       raw_bytes_(std::move(raw_bytes)) {}
 
+CommandArgs CommandArgs::for_window_operation(std::string operation, Json object) {
+  CommandArgs args(std::move(operation), std::move(object));
+  args.kind_ = "operation";
+  return args;
+}
+
 Error CommandArgs::decoding_error(std::string_view key, std::string_view reason) const {
-  return Error{"invalid args `" + std::string(key) + "` for command `" + command_ +
-               "`: " + std::string(reason)};
+  return Error{"invalid args `" + name_for_message(key) + "` for " + kind_ + " `" +
+               name_for_message(command_) + "`: " + std::string(reason)};
 }
 
 const Json* CommandArgs::find(std::string_view key) const {
@@ -63,6 +72,51 @@ Result<bool> CommandArgs::boolean(std::string_view key) const {
   if (value == nullptr) return decoding_error(key, "missing field");
   if (!value->is_boolean()) return decoding_error(key, "expected a boolean");
   return value->get<bool>();
+}
+
+Result<std::optional<bool>> CommandArgs::optional_boolean(std::string_view key) const {
+  const Json* value = find(key);
+  if (value == nullptr || value->is_null()) return std::optional<bool>{};
+  if (!value->is_boolean()) return decoding_error(key, "expected a boolean or null");
+  return std::optional<bool>{value->get<bool>()};
+}
+
+Result<std::optional<std::int64_t>> CommandArgs::optional_integer(std::string_view key,
+                                                                  std::int64_t minimum,
+                                                                  std::int64_t maximum) const {
+  const Json* value = find(key);
+  if (value == nullptr || value->is_null()) return std::optional<std::int64_t>{};
+  const Error out_of_range =
+      decoding_error(key, "expected an integer from " + std::to_string(minimum) + " to " +
+                              std::to_string(maximum));
+  // Compared as doubles first, so 1e300 or an unsigned 2^64 - 1 never reaches a conversion
+  // that cannot hold it.
+  if (!value->is_number()) return out_of_range;
+  const double number = value->get<double>();
+  if (std::trunc(number) != number || number < static_cast<double>(minimum) ||
+      number > static_cast<double>(maximum)) {
+    return out_of_range;
+  }
+  return std::optional<std::int64_t>{static_cast<std::int64_t>(number)};
+}
+
+Result<std::string> CommandArgs::short_string(std::string_view key, std::size_t max_bytes) const {
+  Result<std::string> text = string(key);
+  if (text && text->size() > max_bytes) {
+    return decoding_error(key,
+                          "expected a string of at most " + std::to_string(max_bytes) + " bytes");
+  }
+  return text;
+}
+
+Result<std::optional<std::string>> CommandArgs::optional_short_string(std::string_view key,
+                                                                      std::size_t max_bytes) const {
+  Result<std::optional<std::string>> text = optional_string(key);
+  if (text && text->has_value() && (*text)->size() > max_bytes) {
+    return decoding_error(key,
+                          "expected a string of at most " + std::to_string(max_bytes) + " bytes");
+  }
+  return text;
 }
 
 Result<std::vector<std::string>> CommandArgs::strings(std::string_view key) const {

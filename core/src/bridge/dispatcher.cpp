@@ -7,6 +7,9 @@
 
 #include <memory>
 
+#include "files/path_text.hpp"
+#include "veloran/guarded_call.hpp"
+
 namespace veloran {
 namespace {
 
@@ -19,7 +22,12 @@ struct OffThreadJob {
 void run_job_in_thread(GTask* /*task*/, gpointer /*source*/, gpointer data,
                        GCancellable* /*cancellable*/) {
   auto* job = static_cast<OffThreadJob*>(data);
-  job->outcome = std::make_unique<CommandResult>(job->work());
+  // An exception leaving a worker thread would end the process; it becomes the call's error.
+  if (!run_guarded("A command",
+                   [job] { job->outcome = std::make_unique<CommandResult>(job->work()); })) {
+    job->outcome =
+        std::make_unique<CommandResult>(CommandResult::error("The command failed unexpectedly."));
+  }
 }
 
 void deliver_job(GObject* /*source*/, GAsyncResult* result, gpointer /*data*/) {
@@ -40,7 +48,7 @@ void run_off_main_thread(GMainContext* context, std::function<CommandResult()> w
 }
 
 std::string unknown_command_text(std::string_view name) {
-  return "command " + std::string(name) + " not found";
+  return "command " + name_for_message(name) + " not found";
 }
 
 Dispatcher::Dispatcher(GMainContext* context)

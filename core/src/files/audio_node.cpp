@@ -1,4 +1,4 @@
-// Conversion of explorer nodes to their JSON record, fields in their documented order.
+// Conversion of explorer nodes to their JSON record: name, path, kind, children, in that order.
 #include "files/audio_node.hpp"
 
 #include "files/path_text.hpp"

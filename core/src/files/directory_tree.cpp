@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <set>
+#include <utility>
 
 #include "files/path_text.hpp"
 
@@ -30,18 +32,23 @@ struct SortableNode {
   AudioNode node;
 };
 
+// Each real folder (device and inode) is walked once per tree, however many links lead to it:
+// a folder already walked, by whatever path, is not listed again. This bounds the walk by the
+// folders on disk; remembering only the current path let a few links per level make it
+// exponential.
+using VisitedFolders = std::set<std::pair<dev_t, ino_t>>;
+
 std::vector<AudioNode> collect_children(const std::string& raw_path, const FolderOpener& opener,
-                                        std::vector<FolderId>& ancestors) {
+                                        VisitedFolders& visited) {
   Result<FolderListing> listing = list_folder(raw_path, opener);
   if (!listing) return {};
-  if (std::find(ancestors.begin(), ancestors.end(), listing->id) != ancestors.end()) return {};
-  ancestors.push_back(listing->id);
+  if (!visited.emplace(listing->id.device, listing->id.inode).second) return {};
 
   std::vector<SortableNode> nodes;
   for (const FolderEntry& entry : listing->entries) {
     std::string child_path = join_path(raw_path, entry.name);
     if (is_folder(entry, child_path)) {
-      std::vector<AudioNode> children = collect_children(child_path, opener, ancestors);
+      std::vector<AudioNode> children = collect_children(child_path, opener, visited);
       if (children.empty()) continue;
       std::string name = lossy_utf8(entry.name);
       std::string key = unicode_lower(name);
@@ -55,7 +62,6 @@ std::vector<AudioNode> collect_children(const std::string& raw_path, const Folde
                                    AudioNode{std::move(name), lossy_utf8(child_path), false, {}}});
     }
   }
-  ancestors.pop_back();
 
   std::stable_sort(nodes.begin(), nodes.end(), [](const SortableNode& a, const SortableNode& b) {
     if (a.node.is_directory != b.node.is_directory) return a.node.is_directory;
@@ -70,9 +76,9 @@ std::vector<AudioNode> collect_children(const std::string& raw_path, const Folde
 }  // namespace
 
 AudioNode collect_directory(const std::string& raw_path, const FolderOpener& opener) {
-  std::vector<FolderId> ancestors;
+  VisitedFolders visited;
   return AudioNode{lossy_utf8(display_name(raw_path)), lossy_utf8(raw_path), true,
-                   collect_children(raw_path, opener, ancestors)};
+                   collect_children(raw_path, opener, visited)};
 }
 
 Result<std::vector<AudioNode>> list_sibling_audio_files(const std::string& raw_path) {

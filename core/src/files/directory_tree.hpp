@@ -13,7 +13,8 @@ namespace veloran {
 
 // The tree under `raw_path`, following symbolic links. Only folders with a WAV file somewhere
 // below are kept, though the root itself is always answered. Folders that cannot be listed
-// count as empty, and a folder already on the current path (a link cycle) is not entered.
+// count as empty, and each real folder is walked once: a link cycle, or a second path to a
+// folder already walked, is not entered again.
 // Children: folders first, then by Unicode lower-cased name compared byte by byte; the sort
 // is stable, so names equal after lower-casing keep the listing's order.
 AudioNode collect_directory(const std::string& raw_path, const FolderOpener& opener = open_folder);

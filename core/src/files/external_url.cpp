@@ -3,6 +3,7 @@
 #include "files/external_url.hpp"
 
 #include <fcntl.h>
+#include <glib.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,11 +17,24 @@ extern char** environ;
 namespace veloran {
 namespace {
 
-// The prefix test keeps other schemes (mail, files, scripts) away from the opener; refusing
-// double quotes keeps the address one token for openers that rebuild a command line.
+// Only web addresses reach the opener: GLib's parser must accept the text as an http or https
+// address with a host, and no white space, control character or double quote may appear, so
+// the address stays one token for openers that rebuild a command line ("http://x --help").
 bool is_allowed_url(const std::string& url) {
-  return (url.starts_with("http://") || url.starts_with("https://")) &&
-         url.find('"') == std::string::npos;
+  for (const char c : url) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte == 0x7f || c == '"') return false;
+  }
+  // Lower-case schemes only, as the interface writes them (the parser lower-cases schemes).
+  if (!url.starts_with("http://") && !url.starts_with("https://")) return false;
+  GUri* parsed = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr);
+  if (parsed == nullptr) return false;
+  const char* scheme = g_uri_get_scheme(parsed);
+  const char* host = g_uri_get_host(parsed);
+  const bool allowed = (g_strcmp0(scheme, "http") == 0 || g_strcmp0(scheme, "https") == 0) &&
+                       host != nullptr && *host != '\0';
+  g_uri_unref(parsed);
+  return allowed;
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // follows (tree walk, write, read) runs on a worker thread and replies on the main context.
 #include "files/file_commands.hpp"
 
+#include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <span>
@@ -60,6 +62,17 @@ std::string default_save_name(const std::optional<std::string>& current, const c
   return fallback;
 }
 
+// The extension rule holds for the chosen name and for the file the save finally replaces,
+// so a "calls.csv" link cannot make a save overwrite a file of another kind.
+bool save_keeps_extension(const std::string& target,
+                          std::initializer_list<std::string_view> extensions) {
+  const auto allowed = [&](const std::string& path) {
+    return std::any_of(extensions.begin(), extensions.end(),
+                       [&](std::string_view extension) { return has_extension(path, extension); });
+  };
+  return allowed(target) && allowed(resolve_save_target(target));
+}
+
 CommandResult write_answering_path(const std::string& target, std::span<const std::uint8_t> bytes) {
   Result<Done> written = write_file_safely(target, bytes);
   if (!written) return CommandResult::error(written.error());
@@ -68,13 +81,13 @@ CommandResult write_answering_path(const std::string& target, std::span<const st
 
 CommandResult save_wav(std::string target, const Bytes& bytes) {
   if (!file_extension(target)) target += ".wav";
-  if (!has_extension(target, "wav")) return CommandResult::error(kWavExtensionText);
+  if (!save_keeps_extension(target, {"wav"})) return CommandResult::error(kWavExtensionText);
   return write_answering_path(target, bytes);
 }
 
 CommandResult save_table(std::string target, const std::string& content, TextEncoding encoding) {
   if (!file_extension(target)) target += ".csv";
-  if (!has_extension(target, "csv") && !has_extension(target, "txt")) {
+  if (!save_keeps_extension(target, {"csv", "txt"})) {
     return CommandResult::error(kTableExtensionText);
   }
   const Result<std::string> bytes = encode_text_file(content, encoding);
@@ -95,8 +108,9 @@ Result<TextEncoding> table_encoding(const CommandArgs& args) {
 
 CommandResult save_figure(std::string target, const std::string& format, const Bytes& bytes) {
   if (!file_extension(target)) target += "." + format;
-  if (!has_extension(target, format)) {
-    return CommandResult::error("The file must use the ." + format + " extension.");
+  if (!save_keeps_extension(target, {format})) {
+    return CommandResult::error("The file must use the ." + name_for_message(format) +
+                                " extension.");
   }
   return write_answering_path(target, bytes);
 }

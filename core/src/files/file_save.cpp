@@ -18,16 +18,6 @@
 namespace veloran {
 namespace {
 
-// The path the save really replaces: a symbolic link is followed to its file so the link
-// survives; a dangling link is replaced like any missing file.
-std::string resolve_target(const std::string& raw_path) {
-  struct stat info {};
-  if (::lstat(raw_path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return raw_path;
-  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(raw_path.c_str(), nullptr),
-                                                       &std::free);
-  return resolved ? std::string(resolved.get()) : raw_path;
-}
-
 bool write_all(int fd, std::span<const std::uint8_t> bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
@@ -71,8 +61,16 @@ void sync_folder(const std::string& folder) {
 
 }  // namespace
 
+std::string resolve_save_target(const std::string& raw_path) {
+  struct stat info {};
+  if (::lstat(raw_path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return raw_path;
+  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(raw_path.c_str(), nullptr),
+                                                       &std::free);
+  return resolved ? std::string(resolved.get()) : raw_path;
+}
+
 Result<Done> write_file_safely(const std::string& raw_path, std::span<const std::uint8_t> bytes) {
-  const std::string target = resolve_target(raw_path);
+  const std::string target = resolve_save_target(raw_path);
   const std::optional<std::string_view> name = file_name(target);
   if (!name) return Error{system_error_text(EISDIR)};
   const std::optional<std::string_view> parent = parent_path(target);

@@ -20,6 +20,10 @@ using Done = std::monostate;
 // leaves an existing target unchanged.
 Result<Done> write_file_safely(const std::string& raw_path, std::span<const std::uint8_t> bytes);
 
+// The path a save really replaces: a symbolic link (or a chain of them) is followed to the
+// file it names, so the link survives; a dangling link is replaced like any missing file.
+std::string resolve_save_target(const std::string& raw_path);
+
 // Reads a whole file; the system error text on failure.
 Result<std::string> read_whole_file(const std::string& raw_path);
 

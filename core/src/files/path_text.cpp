@@ -67,6 +67,14 @@ std::string lossy_utf8(std::string_view bytes) {
   return result;
 }
 
+std::string name_for_message(std::string_view name) {
+  if (name.size() <= kMaxQuotedNameBytes) return lossy_utf8(name);
+  std::size_t cut = kMaxQuotedNameBytes;
+  // Back over UTF-8 continuation bytes so the cut does not split a character.
+  while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+  return lossy_utf8(name.substr(0, cut)) + "\u2026";
+}
+
 std::string unicode_lower(std::string_view text) {
   if (is_ascii(text)) return ascii_lower(text);
   const std::string valid = lossy_utf8(text);

@@ -1,8 +1,10 @@
 // Path arithmetic on raw byte paths and the text forms sent to the interface: last component,
-// parent, stem and extension, lossy UTF-8, Unicode lower case and white-space trimming.
+// parent, stem and extension, lossy UTF-8, Unicode lower case, white-space trimming and the
+// short form of a name quoted in an error text.
 // Nothing here touches the file system.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +13,14 @@ namespace veloran {
 
 // The path as text, each invalid UTF-8 byte replaced by U+FFFD.
 std::string lossy_utf8(std::string_view bytes);
+
+// Longest name, in bytes, that an error text quotes whole.
+inline constexpr std::size_t kMaxQuotedNameBytes = 200;
+
+// A name (path, label, command, address) as an error text quotes it: lossy UTF-8, cut at a
+// character boundary after kMaxQuotedNameBytes bytes and ended with "…" when cut, so a page
+// or a file system cannot make an error text as large as the name it sent.
+std::string name_for_message(std::string_view name);
 
 // Full Unicode lower case of UTF-8 text (ASCII-only text takes a fast path).
 std::string unicode_lower(std::string_view text);

@@ -3,8 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "files/path_text.hpp"
 #include "host/app_config.hpp"
 #include "host/shell_bridge_script.hpp"
+#include "veloran/guarded_call.hpp"
 
 namespace veloran {
 namespace {
@@ -50,26 +52,38 @@ gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHi
   return TRUE;
 }
 
+// The answer to one script message. Only the bridge script of the window's own top-level page
+// holds the window's token, so a frame of another origin (a sandboxed one included) that posts
+// to the handler directly is refused.
+Json answer_shell_message(AppWindow& window, JSCValue* message) {
+  if (!is_internal_address(webkit_web_view_get_uri(window.view))) {
+    return Json{{"error", "This page may not use the application's window operations."}};
+  }
+  char* text = jsc_value_to_json(message, 0);
+  const Json request = Json::parse(text != nullptr ? text : "null", nullptr, false);
+  g_free(text);
+  if (!request.is_object()) return Json{{"error", "invalid window operation"}};
+  const auto token = request.find("token");
+  if (token == request.end() || !token->is_string() || *token != window.bridge_token) {
+    return Json{{"error", "This page may not use the application's window operations."}};
+  }
+  const auto operation = request.find("operation");
+  if (operation == request.end() || !operation->is_string()) {
+    return Json{{"error", "invalid window operation"}};
+  }
+  const auto args = request.find("args");
+  return run_shell_operation(*window.host, window, operation->get<std::string>(),
+                             args == request.end() ? Json::object() : *args);
+}
+
 gboolean on_shell_message(WebKitUserContentManager* /*manager*/, JSCValue* message,
                           WebKitScriptMessageReply* reply, gpointer data) {
   auto* window = static_cast<AppWindow*>(data);
   JSCContext* js = jsc_value_get_context(message);
   Json answer;
-  const char* uri = webkit_web_view_get_uri(window->view);
-  if (!is_internal_address(uri)) {
-    answer = Json{{"error", "This page may not use the application's window operations."}};
-  } else {
-    char* text = jsc_value_to_json(message, 0);
-    const Json request = Json::parse(text != nullptr ? text : "null", nullptr, false);
-    g_free(text);
-    if (!request.is_object() || !request.contains("operation") ||
-        !request["operation"].is_string()) {
-      answer = Json{{"error", "invalid window operation"}};
-    } else {
-      const Json args = request.value("args", Json::object());
-      answer = run_shell_operation(*window->host, *window, request["operation"].get<std::string>(),
-                                   args);
-    }
+  if (!run_guarded("A window operation",
+                   [&] { answer = answer_shell_message(*window, message); })) {
+    answer = Json{{"error", "The window operation failed unexpectedly."}};
   }
   JSCValue* value = jsc_value_new_from_json(js, answer.dump().c_str());
   webkit_script_message_reply_return_value(reply, value);
@@ -138,6 +152,17 @@ void on_drag_data_received(GtkWidget*, GdkDragContext* context, gint x, gint y,
 
 void on_internal_request(WebKitURISchemeRequest* request, gpointer data) {
   handle_internal_request(request, *static_cast<Host*>(data));
+}
+
+// A fresh random token for one window's bridge script: 128 bits as hexadecimal.
+std::string new_bridge_token() {
+  std::string token;
+  for (int i = 0; i < 4; ++i) {
+    char part[9];
+    g_snprintf(part, sizeof part, "%08x", g_random_int());
+    token += part;
+  }
+  return token;
 }
 
 }  // namespace
@@ -211,17 +236,19 @@ std::vector<std::string> Host::window_labels() const {
 Result<AppWindow*> Host::create_window(const WindowRequest& request) {
   if (request.label.empty()) return Error{"A window needs a label."};
   if (windows_.count(request.label) > 0) {
-    return Error{"A window labelled " + request.label + " already exists."};
+    return Error{"A window labelled " + name_for_message(request.label) + " already exists."};
   }
   auto window = std::make_unique<AppWindow>();
   window->host = this;
   window->label = request.label;
   window->min_width = request.min_width;
   window->min_height = request.min_height;
+  window->bridge_token = new_bridge_token();
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
+  const std::string bridge_script = shell_bridge_script_with_token(window->bridge_token);
   WebKitUserScript* script =
-      webkit_user_script_new(shell_bridge_script, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+      webkit_user_script_new(bridge_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);

@@ -36,7 +36,9 @@ struct AppWindow {
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
   WebKitUserContentManager* content = nullptr;  // owned by the view
-  bool page_handles_close = false;              // the page asked to decide on close requests itself
+  // Sent with every window operation by the bridge script of this window's top-level page.
+  std::string bridge_token;
+  bool page_handles_close = false;  // the page asked to decide on close requests itself
   bool drop_pending = false;
   // The files of the drag under way, as WebKit fetched them while the pointer moved: it does not
   // fetch them again at the drop. `drag` only identifies the drag; it is never dereferenced.

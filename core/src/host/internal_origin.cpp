@@ -1,23 +1,30 @@
 // The internal origin: GET requests are answered from the embedded interface files, POST
-// requests to /__veloran/invoke/<command> are command calls. Only pages of the internal origin
-// reach the commands.
+// requests to /__veloran/invoke/<command> are command calls. Only the internal origin's own
+// pages reach the commands: a call must come from a web view showing an internal page, and a
+// request that names another origin (a sandboxed frame sends "null") is refused.
 #include <cstring>
 #include <memory>
 
 #include "assets/asset_lookup.hpp"
 #include "assets/brotli_asset.hpp"
+#include "bridge/command_body.hpp"
 #include "host/app_config.hpp"
 #include "host/embedded_assets.hpp"
 #include "host/host.hpp"
+#include "veloran/guarded_call.hpp"
 
 namespace veloran {
 namespace {
 
 constexpr std::string_view invoke_prefix = "/__veloran/invoke/";
-// Pages may load only what the internal origin serves; React needs inline styles.
+constexpr const char* kUnexpectedFailureText = "The command failed unexpectedly.";
+constexpr const char* kRefusedCallerText = "This page may not call the application's commands.";
+// Pages may load only what the internal origin serves; React needs inline styles. No page
+// holds frames, and no page may be framed.
 constexpr const char* content_security_policy =
     "default-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; "
-    "media-src 'self' blob: data:; worker-src 'self' blob:; connect-src 'self'; font-src 'self'";
+    "media-src 'self' blob: data:; worker-src 'self' blob:; connect-src 'self'; font-src 'self'; "
+    "frame-src 'none'; frame-ancestors 'none'";
 
 const EmbeddedAsset* find_asset(std::string_view path) {
   for (const EmbeddedAsset& asset : embedded_assets()) {
@@ -37,6 +44,7 @@ void respond(WebKitURISchemeRequest* request, int status, const char* content_ty
   // The header list replaces what set_content_type recorded, so it carries the type as well.
   soup_message_headers_append(headers, "Content-Type", content_type);
   soup_message_headers_append(headers, "Cache-Control", "no-store");
+  soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
   if (with_policy)
     soup_message_headers_append(headers, "Content-Security-Policy", content_security_policy);
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
@@ -93,29 +101,6 @@ void answer_command(WebKitURISchemeRequest* request, CommandResult outcome) {
   }
 }
 
-// Splits a command body: plain JSON, or (with ?raw=<key>) a u32 JSON length, the JSON text and
-// the raw bytes of that one argument.
-Result<CommandArgs> parse_command_body(const std::string& command, const char* raw_key,
-                                       const std::uint8_t* data, std::size_t size) {
-  std::size_t json_size = size;
-  std::size_t json_start = 0;
-  if (raw_key != nullptr) {
-    if (size < 4) return Error{"The command body is truncated."};
-    json_size = static_cast<std::size_t>(data[0]) | (static_cast<std::size_t>(data[1]) << 8) |
-                (static_cast<std::size_t>(data[2]) << 16) |
-                (static_cast<std::size_t>(data[3]) << 24);
-    json_start = 4;
-    if (json_size > size - 4) return Error{"The command body is truncated."};
-  }
-  Json arguments = Json::parse(data + json_start, data + json_start + json_size, nullptr, false);
-  if (arguments.is_discarded() || !arguments.is_object()) {
-    return Error{"invalid args for command `" + command + "`: expected one JSON object"};
-  }
-  if (raw_key == nullptr) return CommandArgs(command, std::move(arguments));
-  Bytes raw(data + json_start + json_size, data + size);
-  return CommandArgs(command, std::move(arguments), raw_key, std::move(raw));
-}
-
 struct PendingCall {
   Host* host;
   WebKitURISchemeRequest* request;
@@ -134,13 +119,15 @@ void dispatch_call(std::unique_ptr<PendingCall> call, const std::uint8_t* bytes,
     return;
   }
   call->host->dispatcher().dispatch(std::move(args).value(), [request](CommandResult outcome) {
-    answer_command(request, std::move(outcome));
+    if (!run_guarded("A command answer", [&] { answer_command(request, std::move(outcome)); })) {
+      answer_command(request, CommandResult::error(kUnexpectedFailureText));
+    }
     g_object_unref(request);
   });
 }
 
-void on_body_read(GObject* source, GAsyncResult* result, gpointer data) {
-  std::unique_ptr<PendingCall> call(static_cast<PendingCall*>(data));
+void read_body_and_dispatch(GObject* source, GAsyncResult* result,
+                            std::unique_ptr<PendingCall> call) {
   auto* sink = G_MEMORY_OUTPUT_STREAM(source);
   GError* error = nullptr;
   g_output_stream_splice_finish(G_OUTPUT_STREAM(source), result, &error);
@@ -148,13 +135,22 @@ void on_body_read(GObject* source, GAsyncResult* result, gpointer data) {
     answer_command(call->request, CommandResult::error(error->message));
     g_error_free(error);
     g_object_unref(call->request);
-    g_object_unref(sink);
     return;
   }
   dispatch_call(std::move(call),
                 static_cast<const std::uint8_t*>(g_memory_output_stream_get_data(sink)),
                 g_memory_output_stream_get_data_size(sink));
-  g_object_unref(sink);
+}
+
+void on_body_read(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<PendingCall> call(static_cast<PendingCall*>(data));
+  WebKitURISchemeRequest* request = g_object_ref(call->request);
+  if (!run_guarded("A command call",
+                   [&] { read_body_and_dispatch(source, result, std::move(call)); })) {
+    answer_command(request, CommandResult::error(kUnexpectedFailureText));
+  }
+  g_object_unref(request);
+  g_object_unref(source);
 }
 
 std::string query_value(const char* uri, const char* key) {
@@ -194,23 +190,41 @@ void start_command(WebKitURISchemeRequest* request, Host& host, std::string_view
   g_object_unref(body);
 }
 
-}  // namespace
+// Whether a command call comes from the internal origin's own top-level page: the web view
+// shows an internal page, and the request carries no Origin header (WebKit sends none for a
+// page's requests to its own origin here) or the internal origin itself. A frame of another
+// origin, a sandboxed one ("null") included, makes a cross-origin request, which always
+// names its origin.
+bool is_own_page_call(WebKitURISchemeRequest* request) {
+  WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+  if (view == nullptr || !is_internal_address(webkit_web_view_get_uri(view))) return false;
+  SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+  const char* origin =
+      headers != nullptr ? soup_message_headers_get_one(headers, "Origin") : nullptr;
+  return origin == nullptr || std::strcmp(origin, config::origin) == 0;
+}
 
-void handle_internal_request(WebKitURISchemeRequest* request, Host& host) {
+void route_request(WebKitURISchemeRequest* request, Host& host) {
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   const char* raw_path = webkit_uri_scheme_request_get_path(request);
   const std::string_view path = raw_path != nullptr ? raw_path : "/";
   if (method != nullptr && std::strcmp(method, "POST") == 0 && path.starts_with(invoke_prefix)) {
-    WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
-    if (view == nullptr || !is_internal_address(webkit_web_view_get_uri(view))) {
-      answer_command(request,
-                     CommandResult::error("This page may not call the application's commands."));
+    if (!is_own_page_call(request)) {
+      answer_command(request, CommandResult::error(kRefusedCallerText));
       return;
     }
     start_command(request, host, path);
     return;
   }
   serve_asset(request);
+}
+
+}  // namespace
+
+void handle_internal_request(WebKitURISchemeRequest* request, Host& host) {
+  if (!run_guarded("A request to the internal origin", [&] { route_request(request, host); })) {
+    answer_command(request, CommandResult::error(kUnexpectedFailureText));
+  }
 }
 
 }  // namespace veloran

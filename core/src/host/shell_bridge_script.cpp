@@ -1,14 +1,18 @@
 #include "host/shell_bridge_script.hpp"
 
 namespace veloran {
+namespace {
 
 // Commands travel as fetch POSTs to the internal origin (so byte results arrive as an
 // ArrayBuffer); window operations and events travel as script messages, which keep their
-// order. At most one binary argument is sent as raw bytes after the JSON text.
-const char* const shell_bridge_script = R"JS(
+// order. At most one binary argument is sent as raw bytes after the JSON text. Only the
+// top-level page gets the bridge; the host refuses window operations without its token.
+constexpr const char* token_placeholder = "@BRIDGE_TOKEN@";
+constexpr const char* script_template = R"JS(
 (() => {
   "use strict";
-  if (window.__veloran || location.protocol !== "veloran:") return;
+  if (window.__veloran || location.protocol !== "veloran:" || window.top !== window) return;
+  const token = "@BRIDGE_TOKEN@";
   const channel = window.webkit && window.webkit.messageHandlers.veloranShell;
   if (!channel) return;
   const listeners = new Map();
@@ -51,7 +55,7 @@ const char* const shell_bridge_script = R"JS(
   }
 
   async function shell(operation, args) {
-    const answer = await channel.postMessage({ operation, args: args || {} });
+    const answer = await channel.postMessage({ operation, args: args || {}, token });
     if (answer && typeof answer === "object" && "error" in answer) throw new Error(answer.error);
     return answer ? answer.value : null;
   }
@@ -94,5 +98,14 @@ const char* const shell_bridge_script = R"JS(
   });
 })();
 )JS";
+
+}  // namespace
+
+std::string shell_bridge_script_with_token(const std::string& token) {
+  std::string script = script_template;
+  const std::string placeholder = token_placeholder;
+  script.replace(script.find(placeholder), placeholder.size(), token);
+  return script;
+}
 
 }  // namespace veloran

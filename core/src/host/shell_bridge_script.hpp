@@ -3,8 +3,11 @@
 // and the event bus; the interface's typed facade and the manual pages both use it.
 #pragma once
 
+#include <string>
+
 namespace veloran {
 
-extern const char* const shell_bridge_script;
+// The script for one window, holding that window's bridge token out of reach of any frame.
+std::string shell_bridge_script_with_token(const std::string& token);
 
 }  // namespace veloran

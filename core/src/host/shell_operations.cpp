@@ -1,38 +1,23 @@
 // The window operations that pages may use: create a web-view window, list and find windows,
 // focus, title, always-on-top, close (through the window's own close handling), destroy,
 // take over close requests, and broadcast events. A bare window without a web view is not
-// offered. Every answer is {"value": ...} or {"error": text}.
-#include <functional>
-#include <map>
+// offered. Arguments arrive already checked; every answer is {"value": ...} or {"error": text}.
+#include <variant>
 
+#include "bridge/window_operation_args.hpp"
+#include "files/path_text.hpp"
 #include "host/app_config.hpp"
 #include "host/host.hpp"
 
 namespace veloran {
 namespace {
 
-using Operation = std::function<Result<Json>(Host&, AppWindow&, const Json&)>;
-
-Result<std::string> text_arg(const Json& args, const char* key) {
-  const auto it = args.find(key);
-  if (it == args.end() || !it->is_string()) {
-    return Error{std::string("The window operation needs the text `") + key + "`."};
-  }
-  return it->get<std::string>();
-}
-
-int int_arg(const Json& args, const char* key, int fallback) {
-  const auto it = args.find(key);
-  return it != args.end() && it->is_number() ? it->get<int>() : fallback;
-}
-
-// The target window: the one named by "label", else the calling window.
-Result<AppWindow*> target_window(Host& host, AppWindow& sender, const Json& args) {
-  const auto it = args.find("label");
-  if (it == args.end() || it->is_null()) return &sender;
-  if (!it->is_string()) return Error{"The window label must be a text."};
-  AppWindow* window = host.find_window(it->get<std::string>());
-  if (window == nullptr) return Error{"No window is labelled " + it->get<std::string>() + "."};
+// The target window: the one named by the label, else the calling window.
+Result<AppWindow*> target_window(Host& host, AppWindow& sender,
+                                 const std::optional<std::string>& label) {
+  if (!label) return &sender;
+  AppWindow* window = host.find_window(*label);
+  if (window == nullptr) return Error{"No window is labelled " + name_for_message(*label) + "."};
   return window;
 }
 
@@ -53,116 +38,98 @@ Json describe(AppWindow& window) {
               {"alwaysOnTop", above}};
 }
 
-const std::map<std::string, Operation, std::less<>>& operations() {
-  static const std::map<std::string, Operation, std::less<>> table{
-      {"appVersion",
-       [](Host&, AppWindow&, const Json&) -> Result<Json> { return Json(config::version); }},
-      {"appName",
-       [](Host&, AppWindow&, const Json&) -> Result<Json> { return Json(config::product_name); }},
-      {"currentLabel",
-       [](Host&, AppWindow& sender, const Json&) -> Result<Json> { return Json(sender.label); }},
-      {"listWindows",
-       [](Host& host, AppWindow&, const Json&) -> Result<Json> {
-         return Json(host.window_labels());
-       }},
-      {"windowInfo",
-       [](Host& host, AppWindow& sender, const Json& args) -> Result<Json> {
-         Result<AppWindow*> window = target_window(host, sender, args);
-         if (!window) return window.take_error();
-         return describe(**window);
-       }},
-      {"createWindow",
-       [](Host& host, AppWindow&, const Json& args) -> Result<Json> {
-         Result<std::string> label = text_arg(args, "label");
-         if (!label) return label.take_error();
-         Result<std::string> url = text_arg(args, "url");
-         if (!url) return url.take_error();
-         WindowRequest request;
-         request.label = *label;
-         request.url = *url;
-         request.title = args.value("title", std::string(config::product_name));
-         request.width = int_arg(args, "width", 800);
-         request.height = int_arg(args, "height", 600);
-         request.min_width = int_arg(args, "minWidth", 0);
-         request.min_height = int_arg(args, "minHeight", 0);
-         const auto parent = args.find("parent");
-         if (parent != args.end() && parent->is_string())
-           request.parent = parent->get<std::string>();
-         request.focus = args.value("focus", true);
-         Result<AppWindow*> created = host.create_window(request);
-         if (!created) return created.take_error();
-         return Json((*created)->label);
-       }},
-      {"setTitle",
-       [](Host& host, AppWindow& sender, const Json& args) -> Result<Json> {
-         Result<AppWindow*> window = target_window(host, sender, args);
-         if (!window) return window.take_error();
-         Result<std::string> title = text_arg(args, "title");
-         if (!title) return title.take_error();
-         gtk_window_set_title(GTK_WINDOW((*window)->window), title->c_str());
-         return Json(nullptr);
-       }},
-      {"setFocus",
-       [](Host& host, AppWindow& sender, const Json& args) -> Result<Json> {
-         Result<AppWindow*> window = target_window(host, sender, args);
-         if (!window) return window.take_error();
-         gtk_window_present(GTK_WINDOW((*window)->window));
-         return Json(nullptr);
-       }},
-      {"setAlwaysOnTop",
-       [](Host& host, AppWindow& sender, const Json& args) -> Result<Json> {
-         Result<AppWindow*> window = target_window(host, sender, args);
-         if (!window) return window.take_error();
-         gtk_window_set_keep_above(GTK_WINDOW((*window)->window), args.value("value", false));
-         return Json(nullptr);
-       }},
-      {"close",
-       [](Host& host, AppWindow& sender, const Json& args) -> Result<Json> {
-         Result<AppWindow*> window = target_window(host, sender, args);
-         if (!window) return window.take_error();
-         gtk_window_close(GTK_WINDOW((*window)->window));
-         return Json(nullptr);
-       }},
-      {"destroy",
-       [](Host& host, AppWindow& sender, const Json& args) -> Result<Json> {
-         Result<AppWindow*> window = target_window(host, sender, args);
-         if (!window) return window.take_error();
-         // Destroyed from the main loop, after this answer has reached the page.
-         g_idle_add(
-             [](gpointer data) {
-               gtk_widget_destroy(GTK_WIDGET(data));
-               g_object_unref(data);
-               return G_SOURCE_REMOVE;
-             },
-             g_object_ref((*window)->window));
-         return Json(nullptr);
-       }},
-      {"handleCloseRequests",
-       [](Host&, AppWindow& sender, const Json& args) -> Result<Json> {
-         sender.page_handles_close = args.value("enabled", true);
-         return Json(nullptr);
-       }},
-      {"emit",
-       [](Host& host, AppWindow&, const Json& args) -> Result<Json> {
-         Result<std::string> name = text_arg(args, "name");
-         if (!name) return name.take_error();
-         host.broadcast(*name, args.value("payload", Json(nullptr)));
-         return Json(nullptr);
-       }},
-  };
-  return table;
-}
+// Runs one checked operation; each overload is one operation.
+struct Runner {
+  Host& host;
+  AppWindow& sender;
+
+  Result<Json> operator()(const AppVersionOperation&) const { return Json(config::version); }
+  Result<Json> operator()(const AppNameOperation&) const { return Json(config::product_name); }
+  Result<Json> operator()(const CurrentLabelOperation&) const { return Json(sender.label); }
+  Result<Json> operator()(const ListWindowsOperation&) const { return Json(host.window_labels()); }
+
+  Result<Json> operator()(const WindowInfoOperation& operation) const {
+    Result<AppWindow*> window = target_window(host, sender, operation.label);
+    if (!window) return window.take_error();
+    return describe(**window);
+  }
+
+  Result<Json> operator()(const CreateWindowOperation& operation) const {
+    WindowRequest request;
+    request.label = operation.label;
+    request.url = operation.url;
+    request.title = operation.title.value_or(config::product_name);
+    request.width = operation.width;
+    request.height = operation.height;
+    request.min_width = operation.min_width;
+    request.min_height = operation.min_height;
+    request.parent = operation.parent.value_or("");
+    request.focus = operation.focus;
+    Result<AppWindow*> created = host.create_window(request);
+    if (!created) return created.take_error();
+    return Json((*created)->label);
+  }
+
+  Result<Json> operator()(const SetTitleOperation& operation) const {
+    Result<AppWindow*> window = target_window(host, sender, operation.label);
+    if (!window) return window.take_error();
+    gtk_window_set_title(GTK_WINDOW((*window)->window), operation.title.c_str());
+    return Json(nullptr);
+  }
+
+  Result<Json> operator()(const SetFocusOperation& operation) const {
+    Result<AppWindow*> window = target_window(host, sender, operation.label);
+    if (!window) return window.take_error();
+    gtk_window_present(GTK_WINDOW((*window)->window));
+    return Json(nullptr);
+  }
+
+  Result<Json> operator()(const SetAlwaysOnTopOperation& operation) const {
+    Result<AppWindow*> window = target_window(host, sender, operation.label);
+    if (!window) return window.take_error();
+    gtk_window_set_keep_above(GTK_WINDOW((*window)->window), operation.value);
+    return Json(nullptr);
+  }
+
+  Result<Json> operator()(const CloseOperation& operation) const {
+    Result<AppWindow*> window = target_window(host, sender, operation.label);
+    if (!window) return window.take_error();
+    gtk_window_close(GTK_WINDOW((*window)->window));
+    return Json(nullptr);
+  }
+
+  Result<Json> operator()(const DestroyOperation& operation) const {
+    Result<AppWindow*> window = target_window(host, sender, operation.label);
+    if (!window) return window.take_error();
+    // Destroyed from the main loop, after this answer has reached the page.
+    g_idle_add(
+        [](gpointer data) {
+          gtk_widget_destroy(GTK_WIDGET(data));
+          g_object_unref(data);
+          return G_SOURCE_REMOVE;
+        },
+        g_object_ref((*window)->window));
+    return Json(nullptr);
+  }
+
+  Result<Json> operator()(const HandleCloseRequestsOperation& operation) const {
+    sender.page_handles_close = operation.enabled;
+    return Json(nullptr);
+  }
+
+  Result<Json> operator()(const EmitOperation& operation) const {
+    host.broadcast(operation.name, operation.payload);
+    return Json(nullptr);
+  }
+};
 
 }  // namespace
 
 Json run_shell_operation(Host& host, AppWindow& sender, const std::string& operation,
                          const Json& args) {
-  const auto it = operations().find(operation);
-  if (it == operations().end())
-    return Json{{"error", "Unknown window operation " + operation + "."}};
-  if (!args.is_object())
-    return Json{{"error", "The window operation needs an object of arguments."}};
-  Result<Json> outcome = it->second(host, sender, args);
+  Result<WindowOperation> checked = read_window_operation(operation, args);
+  if (!checked) return Json{{"error", checked.error()}};
+  Result<Json> outcome = std::visit(Runner{host, sender}, *checked);
   if (!outcome) return Json{{"error", outcome.error()}};
   return Json{{"value", std::move(outcome).value()}};
 }

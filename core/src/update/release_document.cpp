@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "files/path_text.hpp"
 #include "update/semantic_version.hpp"
 
 namespace veloran {
@@ -112,7 +113,8 @@ Result<PlatformEntry> select_platform_entry(const ReleaseDocument& document, std
   }
   const auto field = [&](const char* name) -> Result<std::string> {
     if (!chosen->is_object() || !chosen->contains(name) || !(*chosen)[name].is_string()) {
-      return unreadable("the entry \"" + chosen_key + "\" has no \"" + name + "\" text.");
+      return unreadable("the entry \"" + name_for_message(chosen_key) + "\" has no \"" + name +
+                        "\" text.");
     }
     return (*chosen)[name].get<std::string>();
   };
@@ -120,14 +122,19 @@ Result<PlatformEntry> select_platform_entry(const ReleaseDocument& document, std
   if (!url) return url.take_error();
   Result<std::string> signature = field("signature");
   if (!signature) return signature.take_error();
-  if (!g_uri_is_valid(url->c_str(), G_URI_FLAGS_NONE, nullptr)) {
-    return unreadable("the entry \"" + chosen_key + "\" has an invalid \"url\".");
+  // The address is offered to the user as a download link: only an https address with a host.
+  GUri* parsed = g_uri_parse(url->c_str(), G_URI_FLAGS_NONE, nullptr);
+  const bool https = parsed != nullptr && g_strcmp0(g_uri_get_scheme(parsed), "https") == 0 &&
+                     g_uri_get_host(parsed) != nullptr && *g_uri_get_host(parsed) != '\0';
+  if (parsed != nullptr) g_uri_unref(parsed);
+  if (!https) {
+    return unreadable("the entry \"" + name_for_message(chosen_key) + "\" has an invalid \"url\".");
   }
   return PlatformEntry{std::move(*url), std::move(*signature)};
 }
 
 Result<std::string> format_rfc3339(std::string_view date) {
-  const Error invalid{"The release date \"" + std::string(date) +
+  const Error invalid{"The release date \"" + name_for_message(date) +
                       "\" is not a valid RFC 3339 date."};
   std::size_t at = 0;
   const int year = read_digits(date, at, 4);

@@ -1,6 +1,7 @@
 // The update check's network exchange, with libsoup on the main context: one GET with
-// certificate verification, redirects followed only to HTTPS addresses, and one deadline for
-// the whole exchange. The document itself is judged by release_document.
+// certificate verification, redirects followed only to HTTPS addresses, an answer read up to
+// 1 MiB and refused beyond, and one deadline for the whole exchange. The document itself is
+// judged by release_document.
 #include "update/update_command.hpp"
 
 #include <libsoup/soup.h>
@@ -10,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "files/path_text.hpp"
 #include "update/release_document.hpp"
 #include "update/update_config.hpp"
 
@@ -17,6 +19,8 @@ namespace veloran {
 namespace {
 
 constexpr guint kDeadlineSeconds = 15;
+// A release document is a few kilobytes; a larger answer is refused unread.
+constexpr std::size_t kMaxAnswerBytes = 1024 * 1024;
 
 struct UpdateCheck {
   Reply reply;
@@ -24,6 +28,9 @@ struct UpdateCheck {
   SoupMessage* message = nullptr;
   GCancellable* cancellable = g_cancellable_new();
   GSource* deadline = nullptr;
+  GInputStream* body = nullptr;
+  // One byte beyond the limit, so an answer that reaches it is known to be too large.
+  std::string received = std::string(kMaxAnswerBytes + 1, '\0');
   std::optional<std::string> stopped_because;
 
   explicit UpdateCheck(Reply reply) : reply(std::move(reply)) {}
@@ -37,6 +44,7 @@ struct UpdateCheck {
       g_source_destroy(deadline);
       g_source_unref(deadline);
     }
+    if (body != nullptr) g_object_unref(body);
     if (message != nullptr) g_object_unref(message);
     if (session != nullptr) g_object_unref(session);
     g_object_unref(cancellable);
@@ -61,45 +69,63 @@ void on_restarted(SoupMessage* message, gpointer data) {
   auto* check = static_cast<UpdateCheck*>(data);
   if (g_ascii_strcasecmp(g_uri_get_scheme(soup_message_get_uri(message)), "https") != 0) {
     gchar* address = g_uri_to_string(soup_message_get_uri(message));
-    check->stop(std::string("The update server redirected to \"") + address +
+    check->stop("The update server redirected to \"" + name_for_message(address) +
                 "\", which does not use HTTPS.");
     g_free(address);
   }
 }
 
-Result<Json> answer_from(SoupMessage* message, GBytes* body) {
+std::optional<Error> status_error(SoupMessage* message) {
   const guint status = soup_message_get_status(message);
-  if (!SOUP_STATUS_IS_SUCCESSFUL(status)) {
-    const char* reason = soup_message_get_reason_phrase(message);
-    std::string text = "The update server answered with HTTP status " + std::to_string(status);
-    if (reason != nullptr && *reason != '\0') text += std::string(" ") + reason;
-    return Error{text + "."};
-  }
+  if (SOUP_STATUS_IS_SUCCESSFUL(status)) return std::nullopt;
+  const char* reason = soup_message_get_reason_phrase(message);
+  std::string text = "The update server answered with HTTP status " + std::to_string(status);
+  if (reason != nullptr && *reason != '\0') text += std::string(" ") + reason;
+  return Error{text + "."};
+}
+
+std::string failure_text(const UpdateCheck& check, const GError* error) {
+  return check.stopped_because
+             ? *check.stopped_because
+             : std::string("The update server could not be reached: ") + error->message;
+}
+
+void on_body_read(GObject* source, GAsyncResult* result, gpointer data) {
+  const std::unique_ptr<UpdateCheck> check(static_cast<UpdateCheck*>(data));
+  GError* error = nullptr;
   gsize size = 0;
-  const auto* data = static_cast<const char*>(g_bytes_get_data(body, &size));
+  if (!g_input_stream_read_all_finish(G_INPUT_STREAM(source), result, &size, &error)) {
+    std::string text = failure_text(*check, error);
+    g_error_free(error);
+    return check->reply(CommandResult::error(std::move(text)));
+  }
+  if (size > kMaxAnswerBytes) {
+    return check->reply(CommandResult::error("The update server's answer is larger than 1 MiB."));
+  }
   Result<ReleaseDocument> document =
-      parse_release_document(std::string_view(data != nullptr ? data : "", size));
-  if (!document) return document.take_error();
-  return update_answer(*document, VELORAN_VERSION, running_platform_key());
+      parse_release_document(std::string_view(check->received.data(), size));
+  if (!document) return check->reply(CommandResult::error(document.error()));
+  Result<Json> answer = update_answer(*document, VELORAN_VERSION, running_platform_key());
+  check->reply(answer ? CommandResult::json(std::move(*answer))
+                      : CommandResult::error(answer.error()));
 }
 
 void on_sent(GObject* source, GAsyncResult* result, gpointer data) {
-  const std::unique_ptr<UpdateCheck> check(static_cast<UpdateCheck*>(data));
+  std::unique_ptr<UpdateCheck> check(static_cast<UpdateCheck*>(data));
   GError* error = nullptr;
-  GBytes* body = soup_session_send_and_read_finish(SOUP_SESSION(source), result, &error);
-  if (body == nullptr) {
-    std::string text =
-        check->stopped_because
-            ? *check->stopped_because
-            : std::string("The update server could not be reached: ") + error->message;
+  check->body = soup_session_send_finish(SOUP_SESSION(source), result, &error);
+  if (check->body == nullptr) {
+    std::string text = failure_text(*check, error);
     g_error_free(error);
-    check->reply(CommandResult::error(std::move(text)));
-    return;
+    return check->reply(CommandResult::error(std::move(text)));
   }
-  Result<Json> answer = answer_from(check->message, body);
-  g_bytes_unref(body);
-  check->reply(answer ? CommandResult::json(std::move(*answer))
-                      : CommandResult::error(answer.error()));
+  if (std::optional<Error> refused = status_error(check->message)) {
+    return check->reply(CommandResult::error(refused->text));
+  }
+  // Reads until the buffer is full or the answer ends, under the same deadline.
+  UpdateCheck* pending = check.release();
+  g_input_stream_read_all_async(pending->body, pending->received.data(), pending->received.size(),
+                                G_PRIORITY_DEFAULT, pending->cancellable, on_body_read, pending);
 }
 
 void start_update_check(Reply reply) {
@@ -126,8 +152,8 @@ void start_update_check(Reply reply) {
 
   check->message = soup_message_new("GET", endpoint->c_str());
   if (check->message == nullptr) {
-    return check->reply(
-        CommandResult::error("The update address \"" + *endpoint + "\" is not valid."));
+    return check->reply(CommandResult::error("The update address \"" + name_for_message(*endpoint) +
+                                             "\" is not valid."));
   }
   soup_message_headers_append(soup_message_get_request_headers(check->message), "Accept",
                               "application/json");
@@ -137,8 +163,8 @@ void start_update_check(Reply reply) {
   g_source_set_callback(check->deadline, on_deadline, check.get(), nullptr);
   g_source_attach(check->deadline, g_main_context_get_thread_default());
   UpdateCheck* pending = check.release();
-  soup_session_send_and_read_async(pending->session, pending->message, G_PRIORITY_DEFAULT,
-                                   pending->cancellable, on_sent, pending);
+  soup_session_send_async(pending->session, pending->message, G_PRIORITY_DEFAULT,
+                          pending->cancellable, on_sent, pending);
 }
 
 }  // namespace

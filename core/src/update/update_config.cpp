@@ -3,6 +3,8 @@
 
 #include <glib.h>
 
+#include "files/path_text.hpp"
+
 namespace veloran {
 
 std::string update_endpoint() {
@@ -13,13 +15,16 @@ std::string update_endpoint() {
 Result<std::string> checked_update_endpoint(std::string_view address) {
   const std::string text(address);
   GUri* uri = g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, nullptr);
-  if (uri == nullptr) return Error{"The update address \"" + text + "\" is not valid."};
+  if (uri == nullptr)
+    return Error{"The update address \"" + name_for_message(text) + "\" is not valid."};
   const bool https = g_ascii_strcasecmp(g_uri_get_scheme(uri), "https") == 0;
   const gchar* host = g_uri_get_host(uri);
   const bool has_host = host != nullptr && *host != '\0';
   g_uri_unref(uri);
-  if (!has_host) return Error{"The update address \"" + text + "\" is not valid."};
-  if (!https) return Error{"The update address \"" + text + "\" does not use HTTPS."};
+  if (!has_host)
+    return Error{"The update address \"" + name_for_message(text) + "\" is not valid."};
+  if (!https)
+    return Error{"The update address \"" + name_for_message(text) + "\" does not use HTTPS."};
   return text;
 }
 

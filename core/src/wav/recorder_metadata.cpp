@@ -88,11 +88,10 @@ Json recorder_metadata_to_json(const RecorderMetadata& metadata) {
 }
 
 Result<RecorderMetadata> read_recorder_metadata_from_fd(int fd, const WavSystemCalls& calls) {
-  struct stat info {};
-  if (calls.fstat(fd, &info) != 0) return Error{last_system_error_text()};
-  const auto file_length = static_cast<std::uint64_t>(std::max<off_t>(info.st_size, 0));
-  ChunkSource source(calls, fd);
-  const Result<RiffChunks> chunks = locate_riff_chunks(source, file_length);
+  const Result<std::uint64_t> file_length = regular_file_length(fd, calls);
+  if (!file_length) return file_length.take_error();
+  ChunkSource source(calls, fd, *file_length);
+  const Result<RiffChunks> chunks = locate_riff_chunks(source, *file_length);
   if (!chunks) return chunks.take_error();
   const std::uint64_t riff_end = chunks->end;
 

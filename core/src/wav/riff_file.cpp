@@ -1,6 +1,8 @@
 // Exact positioned reads and the RIFF header search over WavSystemCalls.
 #include "wav/riff_file.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -10,6 +12,8 @@
 
 namespace veloran {
 namespace {
+
+constexpr const char* kNotRegularText = "The path does not name a regular file.";
 
 // A header that straddles two blocks starts at most 11 bytes before the block's end.
 constexpr std::size_t kSearchCarryBytes = 11;
@@ -48,13 +52,24 @@ Failure read_exact(const WavSystemCalls& calls, int fd, std::uint8_t* buffer, st
   return std::nullopt;
 }
 
+Result<std::uint64_t> regular_file_length(int fd, const WavSystemCalls& calls) {
+  struct stat info {};
+  if (calls.fstat(fd, &info) != 0) return Error{last_system_error_text()};
+  if (S_ISDIR(info.st_mode)) return Error{system_error_text(EISDIR)};
+  if (!S_ISREG(info.st_mode)) return Error{kNotRegularText};
+  return static_cast<std::uint64_t>(std::max<off_t>(info.st_size, 0));
+}
+
 Result<std::uint64_t> ChunkSource::find_riff_header() {
   std::vector<std::uint8_t> buffer(kSearchCarryBytes + kSearchBlockBytes);
   std::size_t held = 0;
   std::uint64_t held_offset = 0;  // file position of buffer[0]
   for (;;) {
-    Result<std::size_t> got =
-        read_some(calls_, fd_, buffer.data() + held, kSearchBlockBytes, held_offset + held);
+    const std::uint64_t next = held_offset + held;
+    if (next >= file_length_) return Error{kNotRiffText};
+    const std::size_t wanted =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kSearchBlockBytes, file_length_ - next));
+    Result<std::size_t> got = read_some(calls_, fd_, buffer.data() + held, wanted, next);
     if (!got) return got.take_error();
     if (*got == 0) return Error{kNotRiffText};
     held += *got;

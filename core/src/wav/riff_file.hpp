@@ -37,13 +37,19 @@ Result<std::size_t> read_some(const WavSystemCalls& calls, int fd, std::uint8_t*
 Failure read_exact(const WavSystemCalls& calls, int fd, std::uint8_t* buffer, std::size_t count,
                    std::uint64_t offset);
 
+// The length of the regular file open on `fd`; devices, FIFOs, sockets and folders are refused,
+// since their reads need not end or match any size. A folder gets the system's own words.
+Result<std::uint64_t> regular_file_length(int fd, const WavSystemCalls& calls);
+
 // The file as a chunk walk sees it: reads that fall inside the search block that held the
 // RIFF header (usually the whole header area) are answered from memory.
 class ChunkSource {
  public:
-  ChunkSource(const WavSystemCalls& calls, int fd) : calls_(calls), fd_(fd) {}
+  ChunkSource(const WavSystemCalls& calls, int fd, std::uint64_t file_length)
+      : calls_(calls), fd_(fd), file_length_(file_length) {}
 
-  // Finds the first "RIFF" .. "WAVE" header and returns its file position.
+  // Finds the first "RIFF" .. "WAVE" header and returns its file position. The search stops
+  // at the length the file had when it was opened, whatever a read would still give.
   Result<std::uint64_t> find_riff_header();
 
   Failure read(std::uint64_t offset, std::uint8_t* out, std::size_t count);
@@ -51,6 +57,7 @@ class ChunkSource {
  private:
   const WavSystemCalls& calls_;
   int fd_;
+  std::uint64_t file_length_;
   std::vector<std::uint8_t> block_;
   std::uint64_t block_offset_ = 0;
 };

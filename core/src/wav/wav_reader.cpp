@@ -4,6 +4,7 @@
 #include "wav/wav_reader.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,6 +31,7 @@ constexpr const char* kChunksRequiredText = "The WAV fmt and data chunks are req
 constexpr const char* kIncompleteText = "The WAV metadata is incomplete.";
 constexpr const char* kAlignmentText = "The WAV sample alignment is invalid.";
 constexpr const char* kOnlyWavText = "Only WAV files can be opened.";
+constexpr const char* kChangedText = "The file changed while it was being read.";
 
 constexpr std::size_t kBasicFmtBytes = 16;
 constexpr std::size_t kExtensibleFmtBytes = 40;
@@ -297,7 +299,9 @@ Json wav_metadata_to_json(const WavFileMetadata& metadata) {
 
 const WavSystemCalls& real_wav_system_calls() {
   static const WavSystemCalls calls{
-      [](const char* path) { return ::open(path, O_RDONLY | O_CLOEXEC); },
+      // Non-blocking, so a FIFO named like a WAV file cannot hold the open for ever; the size
+      // check that follows refuses it.
+      [](const char* path) { return ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK); },
       [](int fd, struct stat* info) { return ::fstat(fd, info); },
       [](int fd, void* buffer, std::size_t count, off_t offset) {
         return ::pread(fd, buffer, count, offset);
@@ -308,10 +312,10 @@ const WavSystemCalls& real_wav_system_calls() {
 }
 
 Result<WavFileMetadata> read_wav_metadata_from_fd(int fd, const WavSystemCalls& calls) {
-  struct stat info {};
-  if (calls.fstat(fd, &info) != 0) return Error{last_system_error_text()};
-  ChunkSource source(calls, fd);
-  return parse_metadata(source, static_cast<std::uint64_t>(std::max<off_t>(info.st_size, 0)));
+  Result<std::uint64_t> length = regular_file_length(fd, calls);
+  if (!length) return length.take_error();
+  ChunkSource source(calls, fd, *length);
+  return parse_metadata(source, *length);
 }
 
 Result<Bytes> read_wav_range_from_fd(int fd, const WavFileMetadata& metadata,
@@ -385,23 +389,22 @@ Result<Bytes> read_audio_file(const std::string& path, const WavSystemCalls& cal
   if (!has_extension(path, "wav")) return Error{kOnlyWavText};
   const OpenFile file(calls, calls.open_read(path.c_str()));
   if (file.fd() < 0) return Error{last_system_error_text()};
-  struct stat info {};
-  if (calls.fstat(file.fd(), &info) != 0) return Error{last_system_error_text()};
-  // One spare byte lets the final end-of-file read land without growing the buffer; a file
-  // that grew since fstat (or reports no size) is still read to its end.
-  Result<Bytes> allocated =
-      allocate_bytes(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)) + 1);
+  Result<std::uint64_t> length = regular_file_length(file.fd(), calls);
+  if (!length) return length.take_error();
+  // One spare byte: a read that lands in it means the file grew since it was opened.
+  Result<Bytes> allocated = allocate_bytes(static_cast<std::size_t>(*length) + 1);
   if (!allocated) return allocated.take_error();
   Bytes& content = allocated.value();
   std::size_t filled = 0;
-  for (;;) {
-    if (filled == content.size()) content.resize(content.size() + kSearchBlockBytes);
+  while (filled < content.size()) {
     Result<std::size_t> got =
         read_some(calls, file.fd(), content.data() + filled, content.size() - filled, filled);
     if (!got) return got.take_error();
     if (*got == 0) break;
     filled += *got;
   }
+  // Bytes that match neither the old file nor the new one are never answered.
+  if (filled != *length) return Error{kChangedText};
   content.resize(filled);
   return allocated;
 }

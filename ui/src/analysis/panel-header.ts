@@ -1,9 +1,10 @@
 // Titles and tags of the graph panel headers, as data. Translating the title key and laying
 // the tags out is the view's business; the formatters come from the caller.
 
+import type { TranslationKey } from "../i18n/en";
+
 export interface PanelHeader {
-  /** Translation key of the title. */
-  readonly titleKey: string;
+  readonly titleKey: TranslationKey;
   /** Whether the amplitude legend precedes the tags. */
   readonly showAmplitudeLegend: boolean;
   readonly tags: readonly string[];

@@ -7,7 +7,7 @@ import {
   type ExportGraphRequest,
   type ExportGraphSources,
 } from "./render-graph-for-export";
-import type { SpectrogramResult } from "./spectrogram-types";
+import type { SpectrogramResult } from "../spectral/spectrogram-frames";
 
 /** A canvas that keeps the last image put on it and the strokes made with their colour and width. */
 class ExportFake implements ExportCanvas<ImagePixels> {

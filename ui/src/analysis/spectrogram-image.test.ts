@@ -8,7 +8,8 @@ import {
   type SpectrogramImageParams,
 } from "./spectrogram-image";
 import { paletteLookupTable } from "./spectrogram-palettes";
-import type { SpectrogramResult, SpectrogramTile } from "./spectrogram-types";
+import type { SpectrogramResult } from "../spectral/spectrogram-frames";
+import type { SpectrogramTile } from "./spectrogram-types";
 
 describe("spectrogramImageSize", () => {
   it.each([

@@ -2,7 +2,8 @@
 // row and column maps, bilinear levels and palette colours, written in one pass into a plain
 // buffer. Putting the buffer on a canvas is left to the drawing layer.
 import { paletteLookupTable } from "./spectrogram-palettes";
-import type { SpectrogramResult, SpectrogramTile } from "./spectrogram-types";
+import type { SpectrogramResult } from "../spectral/spectrogram-frames";
+import type { SpectrogramTile } from "./spectrogram-types";
 
 /** Most pixels an on-screen spectrogram image may have; larger areas are drawn smaller and stretched. */
 export const MAX_SPECTROGRAM_PIXELS = 1_000_000;

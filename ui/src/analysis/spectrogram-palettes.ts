@@ -139,7 +139,10 @@ export const SPECTROGRAM_PALETTES: readonly Palette[] = [
   },
 ];
 
-export const DEFAULT_PALETTE_KEY = "prism";
+/** A stored palette key counts only when it names one of the spectrogram palettes. */
+export function isPaletteKey(value: unknown): value is string {
+  return SPECTROGRAM_PALETTES.some((palette) => palette.key === value);
+}
 
 /** The palette for a stored key; keys that no longer exist draw as the default palette. */
 export function resolvePalette(key: string): Palette {

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { hopForOverlap as hop } from "./spectral/spectrogram-frames";
+import { hopForOverlap as hop } from "../spectral/spectrogram-frames";
 import {
   buildTileTasks,
   computeEffectiveOverlap,
@@ -14,7 +14,8 @@ import {
   type VisibleRange,
   type VisibleRangeInputs,
 } from "./spectrogram-plan";
-import type { SampleBlock, SpectrogramResult } from "./spectrogram-types";
+import type { SampleBlock } from "./spectrogram-types";
+import type { SpectrogramResult } from "../spectral/spectrogram-frames";
 
 describe("spectrogramPoolSize", () => {
   it.each([

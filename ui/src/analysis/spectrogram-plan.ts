@@ -1,7 +1,9 @@
 // Pure planning of spectrogram work: pool size, effective overlap, visible range, tiles and
 // the tasks that fetch them, run with a bounded number of runners. Nothing here caches,
 // publishes or talks to a worker; those are injected.
-import type { SampleRangeReader, SpectrogramResult, WindowKind } from "./spectrogram-types";
+import type { SampleRangeReader } from "./spectrogram-types";
+import type { SpectrogramResult } from "../spectral/spectrogram-frames";
+import type { WindowKind } from "../spectral/window";
 
 /** Overlap never exceeds this, whatever the zoom. */
 export const MAX_EFFECTIVE_OVERLAP = 95;

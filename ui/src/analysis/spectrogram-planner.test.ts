@@ -7,7 +7,9 @@ import {
   type SpectrogramPlanInputs,
 } from "./spectrogram-planner";
 import { SpectrogramTileCache } from "./spectrogram-tile-cache";
-import type { SampleBlock, SpectrogramRequest, SpectrogramResult } from "./spectrogram-types";
+import type { SampleBlock } from "./spectrogram-types";
+import type { SpectrogramRequest } from "../workers/spectrogram-protocol";
+import type { SpectrogramResult } from "../spectral/spectrogram-frames";
 import type { SpectrogramDispatcher } from "./spectrogram-worker-pool";
 
 interface Posted {

@@ -18,11 +18,11 @@ import {
 import type {
   SampleRangeReader,
   SpectrogramLane,
-  SpectrogramResult,
   SpectrogramStatus,
   SpectrogramTile,
-  WindowKind,
 } from "./spectrogram-types";
+import type { SpectrogramResult } from "../spectral/spectrogram-frames";
+import type { WindowKind } from "../spectral/window";
 
 /**
  * Sends the part of `channel` that the tile's frames can reach (one FFT length on each side)

@@ -5,7 +5,7 @@ import {
   SpectrogramTileCache,
   spectrogramTileCacheKey,
 } from "./spectrogram-tile-cache";
-import type { SpectrogramResult } from "./spectrogram-types";
+import type { SpectrogramResult } from "../spectral/spectrogram-frames";
 
 /** A result of `frameCount` frames of 4 bins: 16 bytes per frame. */
 function result(frameCount: number, startSample = 0): SpectrogramResult {

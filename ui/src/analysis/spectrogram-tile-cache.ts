@@ -1,7 +1,7 @@
 // Least-recently-used cache of computed spectrogram tiles, shared by every plan of the main
 // window. It stores results and shares computations in flight; it never computes anything.
 import type { SpectrogramTileRequest } from "./spectrogram-plan";
-import type { SpectrogramResult } from "./spectrogram-types";
+import type { SpectrogramResult } from "../spectral/spectrogram-frames";
 
 export const SPECTROGRAM_TILE_CACHE_ENTRIES = 64;
 /**

@@ -1,15 +1,7 @@
-// Records shared by the spectrogram planner, its tile cache and the renderer, gathered with the
-// worker's message types. Only shapes live here; the frame arithmetic and the worker do not.
+// Records shared by the spectrogram planner, its tile cache and the renderer. Only shapes live
+// here; the worker's messages belong to the worker, and the frame arithmetic to spectral/.
 
-import type { SampleBlock as DocumentSampleBlock } from "../document/sample-block";
-import type { SpectrogramResult } from "../workers/spectrogram-protocol";
-
-export type {
-  SpectrogramRequest,
-  SpectrogramResponse,
-  SpectrogramResult,
-} from "../workers/spectrogram-protocol";
-export type { WindowKind } from "./spectral/window";
+import type { SpectrogramResult } from "../spectral/spectrogram-frames";
 
 /** One tile of a lane: its own half-open span and the frames computed for it. */
 export interface SpectrogramTile {
@@ -32,7 +24,11 @@ export interface SpectrogramStatus {
 }
 
 /** A block of samples read from the document: one array per channel. */
-export type SampleBlock = Pick<DocumentSampleBlock, "channels" | "startSample" | "sampleCount">;
+export interface SampleBlock {
+  readonly channels: readonly Float32Array[];
+  readonly startSample: number;
+  readonly sampleCount: number;
+}
 
 /** The cached range reader of the document: source key, first sample, sample count. */
 export type SampleRangeReader = (

@@ -1,10 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { SpectrogramWorkerPool, type SpectrogramWorkerPort } from "./spectrogram-worker-pool";
-import type {
-  SpectrogramRequest,
-  SpectrogramResponse,
-  SpectrogramResult,
-} from "./spectrogram-types";
+import type { SpectrogramRequest, SpectrogramResponse } from "../workers/spectrogram-protocol";
+import type { SpectrogramResult } from "../spectral/spectrogram-frames";
 
 class FakeWorker implements SpectrogramWorkerPort {
   readonly posted: { request: SpectrogramRequest; transfer: Transferable[] }[] = [];

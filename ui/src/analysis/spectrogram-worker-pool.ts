@@ -1,10 +1,7 @@
 // Dispatches spectrogram requests to a fixed set of workers, each with its map of pending
 // requests, and matches replies by id. It does not compute frames or decide what to ask for.
-import type {
-  SpectrogramRequest,
-  SpectrogramResponse,
-  SpectrogramResult,
-} from "./spectrogram-types";
+import type { SpectrogramRequest, SpectrogramResponse } from "../workers/spectrogram-protocol";
+import type { SpectrogramResult } from "../spectral/spectrogram-frames";
 
 /** One worker as the pool sees it; `connect` is called once with the pool's handlers. */
 export interface SpectrogramWorkerPort {

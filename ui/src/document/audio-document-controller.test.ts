@@ -201,8 +201,8 @@ describe("previous and next", () => {
     expect(activePath(store)).toBe("/rec/a.wav");
   });
 
-  it("walk the explorer tree when one is open, whose path is recorded", async () => {
-    const { core, storage, controller, store } = documentHarness(files);
+  it("walk the explorer tree when one is open", async () => {
+    const { core, controller, store } = documentHarness(files);
     const tree: AudioNode = {
       name: "data",
       path: "/data",
@@ -210,13 +210,9 @@ describe("previous and next", () => {
       children: [fileNode("/data/x.wav"), fileNode("/rec/a.wav")],
     };
     controller.setExplorerTree(tree);
-    expect(storage.values.get("veloran-current-directory")).toBe("/data");
     await controller.openFile(fileNode("/data/x.wav"));
     await controller.openNextFile();
     expect(activePath(store)).toBe("/rec/a.wav");
     expect(core.siblingRequests).toEqual([]);
-
-    controller.setExplorerTree(null);
-    expect(storage.values.has("veloran-current-directory")).toBe(false);
   });
 });

@@ -3,12 +3,11 @@
 // read through. It ties the store to the loaders; the unsaved-changes guard is the caller's.
 
 import type { Viewport } from "../analysis/viewport";
-import type { KeyValueStorage } from "../shell/settings/settings-storage";
-import { DEFAULT_SOUND_FORMAT_SAMPLE_RATE } from "../shell/settings/settings-types";
+import { DEFAULT_SOUND_FORMAT_SAMPLE_RATE } from "../settings/settings-types";
 import { CachedRangeReader } from "./audio-range-cache";
 import { AudioDocumentStore } from "./audio-document-store";
-import { CurrentDirectoryRecorder } from "./current-directory";
 import type { AudioNode, DocumentCommands } from "./document-commands";
+import { blankCreated, closed, previewExtended } from "./document-transitions";
 import { browserTimers, type DocumentHost, type DocumentTimers } from "./document-host";
 import { createBufferTimeline, readTimelineRange } from "./edit-timeline";
 import { FileNavigation, nextFile, previousFile } from "./file-navigation";
@@ -27,7 +26,6 @@ const WAV16_HEADER_BYTES = 44;
 export interface AudioDocumentControllerOptions {
   readonly commands: DocumentCommands;
   readonly host: DocumentHost;
-  readonly storage: KeyValueStorage;
   readonly timers?: DocumentTimers;
   readonly store?: AudioDocumentStore;
 }
@@ -44,7 +42,6 @@ export class AudioDocumentController {
   private readonly timers: DocumentTimers;
   private readonly opener: FileOpener;
   private readonly windowLoader: ProgressiveWindowLoader;
-  private readonly directory: CurrentDirectoryRecorder;
   private readonly stopFollowing: () => void;
   private explorerTree: AudioNode | null = null;
   private view: ViewSpan = { start: 0, duration: 0 };
@@ -55,16 +52,10 @@ export class AudioDocumentController {
     this.timers = options.timers ?? browserTimers;
     this.store = options.store ?? new AudioDocumentStore();
     this.navigation = new FileNavigation(this.commands);
-    this.directory = new CurrentDirectoryRecorder(options.storage);
     this.opener = new FileOpener(this.dependencies());
     this.windowLoader = new ProgressiveWindowLoader(
       {
-        setWindow: (block) =>
-          this.store.dispatch({
-            type: "set-channels",
-            value: block.channels,
-            startSample: block.startSample,
-          }),
+        setWindow: (block) => this.store.update((state) => previewExtended(state, block)),
         reportReadFailure: (error) => {
           console.error("Unable to load the WAV range.", error);
           this.host.showError("error.loadWavRange");
@@ -120,15 +111,12 @@ export class AudioDocumentController {
     const applied = this.host.appliedInterpretation().soundFormatSampleRate;
     const rate = Math.max(1, applied > 0 ? applied : DEFAULT_SOUND_FORMAT_SAMPLE_RATE);
     const empty = [new Float32Array(0)];
-    this.store.dispatch(
-      {
-        type: "set-active-file",
-        value: { name: BLANK_FILE_NAME, path: "", kind: "file", children: [] },
-      },
-      { type: "set-sample-rate", value: rate },
-      { type: "set-metadata", value: wav16Format(1, rate) },
-      { type: "set-history", value: [] },
-      { type: "set-timeline", value: createBufferTimeline(empty, rate) },
+    this.store.update((state) =>
+      blankCreated(state, {
+        file: { name: BLANK_FILE_NAME, path: "", kind: "file", children: [] },
+        metadata: wav16Format(1, rate),
+        timeline: createBufferTimeline(empty, rate),
+      }),
     );
     this.host.setSoundFormatSampleRate(rate, false);
     this.host.replaceChannels(empty, rate);
@@ -178,13 +166,12 @@ export class AudioDocumentController {
   /** Back to no document; the sample rate and the clipboard stay. */
   clearDocument(): void {
     this.replaceDocument();
-    this.store.dispatch({ type: "clear" });
+    this.store.update(closed);
   }
 
-  /** The explorer's tree (null when closed): previous/next walk it, and its path is recorded. */
+  /** The explorer's tree (null when closed): previous/next walk it. */
   setExplorerTree(tree: AudioNode | null): void {
     this.explorerTree = tree;
-    this.directory.follow(tree?.path ?? null);
     this.navigation.update(tree, this.store.getSnapshot().activeFile);
   }
 

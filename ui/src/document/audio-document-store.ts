@@ -129,6 +129,14 @@ export class AudioDocumentStore {
 
   readonly getSnapshot = (): AudioDocumentState => this.state;
 
+  /** Replaces the document by the one a transition makes of it, and tells the listeners once. */
+  update(transition: (state: AudioDocumentState) => AudioDocumentState): void {
+    const next = transition(this.state);
+    if (next === this.state) return;
+    this.state = next;
+    for (const listener of [...this.listeners]) listener();
+  }
+
   /**
    * Applies the actions in order and tells the listeners once, so that nobody sees a document
    * half reset (a new timeline with the previous file's samples, for example).

@@ -1,10 +1,9 @@
 // Test doubles for the audio document: a core that serves WAV files held in memory (or computed
 // frame by frame, so that files of hundreds of megabytes cost nothing), a main window that
-// records what the document asks of it, and a memory-backed local storage.
+// records what the document asks of it.
 
 import { createInitialViewport, dispatchViewport, type Viewport } from "../analysis/viewport";
 import { CommandError } from "../platform/invoke";
-import type { KeyValueStorage } from "../shell/settings/settings-storage";
 import { AudioDocumentController } from "./audio-document-controller";
 import type {
   AudioNode,
@@ -298,29 +297,12 @@ export function firstMismatch(
   return -1;
 }
 
-export function memoryStorage(initial: Record<string, string> = {}): KeyValueStorage & {
-  readonly values: Map<string, string>;
-} {
-  const values = new Map(Object.entries(initial));
-  return {
-    values,
-    getItem: (key) => values.get(key) ?? null,
-    setItem: (key, value) => {
-      values.set(key, value);
-    },
-    removeItem: (key) => {
-      values.delete(key);
-    },
-  };
-}
-
 /** A controller over a fake core and a recording main window that follows its view. */
 export function documentHarness(files: Record<string, FakeWavFile> = {}) {
   const core = new FakeDocumentCore();
   for (const [path, file] of Object.entries(files)) core.files.set(path, file);
   const host = new RecordingHost();
-  const storage = memoryStorage();
-  const controller = new AudioDocumentController({ commands: core, host, storage });
+  const controller = new AudioDocumentController({ commands: core, host });
   host.onViewChange = (view) => controller.setView(view);
-  return { core, host, storage, controller, store: controller.store };
+  return { core, host, controller, store: controller.store };
 }

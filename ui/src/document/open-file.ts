@@ -11,6 +11,7 @@ import {
   type InitialReadPlan,
 } from "./complete-load";
 import type { AudioNode, DocumentCommands, WavFileMetadata } from "./document-commands";
+import { opened, previewExtended } from "./document-transitions";
 import {
   yieldToEventLoop,
   type AppliedInterpretation,
@@ -84,11 +85,7 @@ export class FileOpener {
         const block = await commands.readWavSampleRange(node.path, 0, plan.previewFrames);
         if (!current()) return;
         preview = block;
-        store.dispatch({
-          type: "set-channels",
-          value: block.channels,
-          startSample: block.startSample,
-        });
+        store.update((state) => previewExtended(state, block));
         if (block.sampleCount >= metadata.sampleCount) {
           host.installAudioPlayback(block.channels, metadata.sampleRate);
           host.setLoading(false);
@@ -126,15 +123,15 @@ export class FileOpener {
     const factor = timeExpansionFactorFor(rate, host.appliedInterpretation());
 
     host.installAudioPlayback([], rate);
-    store.dispatch(
-      { type: "set-active-file", value: node },
-      { type: "set-timeline", value: timeline },
-      { type: "set-channels", value: [], startSample: 0 },
-      { type: "set-metadata", value: metadata },
-      { type: "set-sample-rate", value: rate },
-      { type: "set-duration", value: metadata.duration },
-      { type: "set-dirty", value: false },
-      { type: "set-history", value: [] },
+    store.update((state) =>
+      opened(state, {
+        file: node,
+        timeline,
+        channels: [],
+        metadata,
+        sampleRate: rate,
+        duration: metadata.duration,
+      }),
     );
     host.setSoundFormatSampleRate(rate, true);
     host.hidePlayhead();
@@ -172,11 +169,12 @@ export class FileOpener {
       // An edit made during the load has its own samples; the file's would contradict it.
       if (current() && store.getSnapshot().timeline === timeline) {
         host.installAudioPlayback(whole.channels, rate);
-        store.dispatch(
-          { type: "set-channels", value: whole.channels, startSample: 0 },
-          { type: "set-metadata", value: metadata },
-          { type: "set-sample-rate", value: rate },
-          { type: "set-duration", value: metadata.duration },
+        store.update((state) =>
+          previewExtended(
+            state,
+            { channels: whole.channels, startSample: 0 },
+            { metadata, duration: metadata.duration },
+          ),
         );
         host.setSoundFormatSampleRate(rate, true);
       }
@@ -196,15 +194,15 @@ export class FileOpener {
       const decoded = decodeWavBytes(bytes);
       const rate = decoded.metadata.sampleRate;
       const factor = timeExpansionFactorFor(rate, host.appliedInterpretation());
-      store.dispatch(
-        { type: "set-active-file", value: node },
-        { type: "set-dirty", value: false },
-        { type: "set-history", value: [] },
-        { type: "set-timeline", value: createBufferTimeline(decoded.channels, rate) },
-        { type: "set-channels", value: decoded.channels, startSample: 0 },
-        { type: "set-metadata", value: decoded.metadata },
-        { type: "set-sample-rate", value: rate },
-        { type: "set-duration", value: decoded.duration },
+      store.update((state) =>
+        opened(state, {
+          file: node,
+          timeline: createBufferTimeline(decoded.channels, rate),
+          channels: decoded.channels,
+          metadata: decoded.metadata,
+          sampleRate: rate,
+          duration: decoded.duration,
+        }),
       );
       host.hidePlayhead();
       host.setTimeExpansionFactor(factor);

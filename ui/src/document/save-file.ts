@@ -3,7 +3,6 @@
 // came from may be the one rewritten. The save dialog is the core's; a cancel is silent.
 
 import type {
-  AudioDocumentAction,
   AudioDocumentState,
   AudioDocumentStore,
   DocumentSnapshot,
@@ -11,6 +10,7 @@ import type {
 import { loadedFrameCount } from "./audio-document-store";
 import { loadCompleteAudio } from "./complete-load";
 import type { AudioNode, DocumentCommands, DocumentMetadata } from "./document-commands";
+import { saved } from "./document-transitions";
 import { yieldToEventLoop, type DocumentHost, type DocumentTimers } from "./document-host";
 import {
   createBufferTimeline,
@@ -149,35 +149,30 @@ async function saveTimeline(
     rate,
   );
 
-  const now = store.getSnapshot();
-  const actions: AudioDocumentAction[] = [
-    { type: "set-active-file", value: { ...active, name: fileNameOf(written), path: written } },
-    {
-      type: "set-metadata",
-      value: {
+  store.update((now) => {
+    // An edit that landed while the file was written keeps its timeline and stays unsaved.
+    const unchanged = now.timeline === timeline;
+    const start = now.audioWindowStartSample;
+    const count = Math.max(0, Math.min(loadedFrameCount(now), frames - start));
+    return saved(now, {
+      file: { ...active, name: fileNameOf(written), path: written },
+      metadata: {
         ...wav16Format(channelCount, rate),
         dataSize: frames * channelCount * 2,
         duration: rate > 0 ? frames / rate : 0,
         sampleCount: frames,
       },
-    },
-    { type: "set-history", value: historyAfterRewrite(now.undoHistory, written) },
-  ];
-  // An edit that landed while the file was written keeps its timeline and stays unsaved.
-  if (now.timeline === timeline) {
-    const start = now.audioWindowStartSample;
-    const count = Math.max(0, Math.min(loadedFrameCount(now), frames - start));
-    actions.push(
-      { type: "set-timeline", value: savedTimeline },
-      {
-        type: "set-channels",
-        value: count > 0 ? savedFrames(bytes, channelCount, start, count) : now.channels,
-        startSample: start,
-      },
-      { type: "set-dirty", value: false },
-    );
-  }
-  store.dispatch(...actions);
+      undoHistory: historyAfterRewrite(now.undoHistory, written),
+      written: unchanged
+        ? {
+            timeline: savedTimeline,
+            channels: count > 0 ? savedFrames(bytes, channelCount, start, count) : now.channels,
+            startSample: start,
+          }
+        : undefined,
+      clean: unchanged,
+    });
+  });
   host.closeMenu();
   return true;
 }
@@ -202,13 +197,12 @@ async function saveChannels(
     bytes,
     saveAs,
   );
-  store.dispatch(
-    { type: "set-active-file", value: { ...active, name: fileNameOf(written), path: written } },
-    {
-      type: "set-metadata",
-      value: wav16Format(Math.max(1, state.channels.length), state.sampleRate),
-    },
-    { type: "set-dirty", value: false },
+  store.update((now) =>
+    saved(now, {
+      file: { ...active, name: fileNameOf(written), path: written },
+      metadata: wav16Format(Math.max(1, state.channels.length), state.sampleRate),
+      clean: true,
+    }),
   );
   host.closeMenu();
   return true;

@@ -17,10 +17,10 @@ describe("text tables", () => {
 
   it("use the same placeholders in both languages", () => {
     const placeholders = (text: string) => (text.match(/\{[A-Za-z0-9_]+\}/g) ?? []).sort();
-    const differing = englishKeys.filter((key) => {
-      const typedKey = key as TranslationKey;
-      return placeholders(en[typedKey]).join() !== placeholders(fr[typedKey]).join();
-    });
+    const french: Readonly<Record<string, string>> = fr;
+    const differing = Object.entries(en)
+      .filter(([key, text]) => placeholders(text).join() !== placeholders(french[key] ?? "").join())
+      .map(([key]) => key);
     expect(differing).toEqual([]);
   });
 

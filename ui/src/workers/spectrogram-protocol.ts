@@ -1,14 +1,12 @@
 // Messages between the main window and a spectrogram worker, and the worker's answer to one
 // request as a pure function. Posting messages and choosing a worker belong to the planner.
 
-import type { WindowKind } from "../analysis/spectral/window";
+import type { WindowKind } from "../spectral/window";
 import {
   computeSpectrogramFrames,
   type SpectrogramFramesInput,
   type SpectrogramResult,
-} from "../analysis/spectral/spectrogram-frames";
-
-export type { SpectrogramResult };
+} from "../spectral/spectrogram-frames";
 
 export interface SpectrogramRequest extends Omit<SpectrogramFramesInput, "windowKind"> {
   id: number;

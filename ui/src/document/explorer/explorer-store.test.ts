@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { AudioNode } from "../document-commands";
-import { memoryStorage } from "../document-test-support";
+import { memoryStorage } from "../../storage/memory-storage";
 import { ExplorerStore } from "./explorer-store";
 import { directory, file, NIGHT, rowLines, rowList } from "./explorer-test-support";
 

@@ -8,7 +8,7 @@ import {
   readStoredText,
   writeStoredText,
   type KeyValueStorage,
-} from "../../shell/settings/settings-storage";
+} from "../../storage/key-value-storage";
 import type { AudioNode } from "../document-commands";
 import {
   allDirectoryPaths,

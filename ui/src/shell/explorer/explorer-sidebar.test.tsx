@@ -1,6 +1,6 @@
 import { renderToStaticMarkup } from "react-dom/server";
 import { describe, expect, it } from "vitest";
-import { memoryStorage } from "../../document/document-test-support";
+import { memoryStorage } from "../../storage/memory-storage";
 import { ExplorerStore } from "../../document/explorer/explorer-store";
 import { directory, file, NIGHT } from "../../document/explorer/explorer-test-support";
 import { LocalizationProvider } from "../../i18n/localization-context";

@@ -4,7 +4,7 @@
 
 import type { AudioNode } from "../../document/document-commands";
 import { ExplorerStore } from "../../document/explorer/explorer-store";
-import type { KeyValueStorage } from "../settings/settings-storage";
+import type { KeyValueStorage } from "../../storage/key-value-storage";
 import type { MainWindowFrame } from "../frame/main-window-frame";
 
 type ExplorerFrame = Pick<

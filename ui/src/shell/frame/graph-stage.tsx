@@ -31,12 +31,11 @@ import {
   type PanelHeader,
 } from "../../analysis/panel-header";
 import { visibleEnd, type ShiftDirection, type Viewport } from "../../analysis/viewport";
-import { drawnFrequencyBand } from "./graph-drawing";
+import { drawnFrequencyBand } from "../../analysis/graph-drawing/plan-sources";
 import type { AudioDocumentState } from "../../document/audio-document-store";
-import type { TranslationKey } from "../../i18n/en";
 import { formatClock, formatFrequency } from "../../i18n/formatters";
 import { useLocalization } from "../../i18n/localization-context";
-import type { AppliedSettings } from "../settings/settings-types";
+import type { AppliedSettings } from "../../settings/settings-types";
 import { NavigationBarView } from "./navigation-bar-view";
 import {
   AmplitudeAxisTicks,
@@ -130,7 +129,7 @@ function PanelHeaderLine(props: { header: PanelHeader; legend: AmplitudeLegendPr
   const { header } = props;
   return (
     <div className="panel-header" style={{ height: PANEL_HEADER_HEIGHT_PX }}>
-      <span className="panel-title">{t(header.titleKey as TranslationKey)}</span>
+      <span className="panel-title">{t(header.titleKey)}</span>
       <span className="panel-tags">
         {header.showAmplitudeLegend && <AmplitudeLegend {...props.legend} />}
         {header.tags.map((tag, index) => (

@@ -1,14 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import {
-  FakeDocumentCore,
-  fileNode,
-  memoryStorage,
-  patternFile,
-} from "../../document/document-test-support";
+import { FakeDocumentCore, fileNode, patternFile } from "../../document/document-test-support";
 import type { Language } from "../../i18n/translate";
+import { memoryStorage } from "../../storage/memory-storage";
 import { SettingsStore } from "../settings/settings-store";
 import { fakeShell } from "../windows/fake-window-shell";
-import { ERROR_LINE_DURATION_MS, MainWindowFrame, type FrameHooks } from "./main-window-frame";
+import { ERROR_LINE_DURATION_MS } from "./error-line";
+import { MainWindowFrame, type FrameHooks } from "./main-window-frame";
 
 beforeEach(() => {
   vi.useFakeTimers();

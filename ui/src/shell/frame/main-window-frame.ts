@@ -1,12 +1,11 @@
 // The main window's frame state and the operations the rest of the window calls on it: the error
-// line with its self-clearing timer, the loading and busy flags, the unsaved-changes guard, the
-// file properties window, dropped files, the view window and the graph switches, the icon. It is
-// the audio document's host. Menus, keys, playback, cursors and quitting plug in through hooks.
+// line, the loading and busy flags, the unsaved-changes guard, the file properties window,
+// dropped files, the view window and the graph switches, the icon. It answers the audio document
+// through the document adapter. Menus, keys, playback, cursors and quitting plug in through hooks.
 
 import {
   createInitialViewport,
   dispatchViewport,
-  graphDefaultDurationMs,
   type Viewport,
   type ViewportAction,
 } from "../../analysis/viewport";
@@ -15,21 +14,22 @@ import { AudioDocumentController } from "../../document/audio-document-controlle
 import type { AudioNode, DocumentCommands, FileProperties } from "../../document/document-commands";
 import {
   browserTimers,
-  type AppliedInterpretation,
   type DocumentHost,
   type DocumentTimers,
 } from "../../document/document-host";
+import { channelsReplaced } from "../../document/document-transitions";
 import { createBufferTimeline } from "../../document/edit-timeline";
 import type { TranslationKey } from "../../i18n/en";
 import { translate } from "../../i18n/translate";
 import type { DragDropEvent } from "../../platform/windows";
 import type { FrequencyBand, SettingsStore } from "../settings/settings-store";
-import type { KeyValueStorage } from "../settings/settings-storage";
+import type { KeyValueStorage } from "../../storage/key-value-storage";
 import { shareMainDirectory } from "../windows/directory-sharing";
-import type { AudioNode as EventAudioNode } from "../windows/window-events";
 import type { EventBus } from "../windows/window-shell";
 import { isBusy, nextWaitingForFirstTile } from "./busy-state";
+import { documentHostFor, type DocumentHooks } from "./document-adapter";
 import { droppedWavFile } from "./dropped-files";
+import { ErrorLine } from "./error-line";
 import {
   answerCancel,
   answerProceed,
@@ -39,8 +39,6 @@ import {
   type GuardStep,
   type UnsavedGuardState,
 } from "./unsaved-guard";
-
-export const ERROR_LINE_DURATION_MS = 6000;
 
 /** An action deferred by the unsaved-changes guard. */
 export type GuardedAction = () => void | Promise<void>;
@@ -73,12 +71,7 @@ export interface AvailableUpdate {
 }
 
 /** What the frame asks of parts of the window that are built elsewhere. */
-export interface FrameHooks {
-  closeMenu?(): void;
-  pausePlayback?(): void;
-  installAudioPlayback?(channels: readonly Float32Array[], sampleRate: number): void;
-  hidePlayhead?(): void;
-  clearCursors?(): void;
+export interface FrameHooks extends DocumentHooks {
   /** Closing the sequence or quitting goes on after the unsaved-changes prompt. */
   proceedAfterPrompt?(mode: "quit" | "close-sequence"): void;
 }
@@ -100,11 +93,6 @@ export interface MainWindowFrameOptions {
   readonly hooks?: FrameHooks;
 }
 
-/** The same tree in the shape the window events carry. */
-function eventNode(node: AudioNode): EventAudioNode {
-  return { ...node, children: node.children.map(eventNode) };
-}
-
 export class MainWindowFrame {
   readonly document: AudioDocumentController;
 
@@ -112,13 +100,14 @@ export class MainWindowFrame {
   private readonly listeners = new Set<() => void>();
   private readonly timers: DocumentTimers;
   private readonly hooks: FrameHooks;
-  private errorTimer: unknown = null;
+  private readonly errorLine: ErrorLine;
   private disposed = false;
   private readonly stopFollowingDocument: () => void;
 
   constructor(private readonly options: MainWindowFrameOptions) {
     this.timers = options.timers ?? browserTimers;
     this.hooks = options.hooks ?? {};
+    this.errorLine = new ErrorLine(this.timers, (errorText) => this.update({ errorText }));
     const band = options.settings.initialFrequencyBand;
     this.state = {
       errorText: "",
@@ -137,7 +126,6 @@ export class MainWindowFrame {
     this.document = new AudioDocumentController({
       commands: options.commands,
       host: this.documentHost(),
-      storage: options.storage,
       timers: this.timers,
     });
     this.stopFollowingDocument = this.document.store.subscribe(() => this.update({}));
@@ -172,14 +160,7 @@ export class MainWindowFrame {
 
   /** Shows a localised error; a new one replaces the old one and is shown for the full time. */
   showErrorText(text: string): void {
-    this.cancelErrorTimer();
-    this.update({ errorText: text });
-    if (text !== "") {
-      this.errorTimer = this.timers.setTimeout(() => {
-        this.errorTimer = null;
-        this.update({ errorText: "" });
-      }, ERROR_LINE_DURATION_MS);
-    }
+    this.errorLine.show(text);
   }
 
   showError(key: TranslationKey): void {
@@ -239,8 +220,7 @@ export class MainWindowFrame {
   async setExplorerTree(tree: AudioNode | null, chosenByUser: boolean): Promise<void> {
     this.update({ explorerTree: tree });
     this.document.setExplorerTree(tree);
-    const shared = tree === null ? null : eventNode(tree);
-    await shareMainDirectory(this.options.storage, this.options.bus, shared, chosenByUser);
+    await shareMainDirectory(this.options.storage, this.options.bus, tree, chosenByUser);
   }
 
   setAvailableUpdate(update: AvailableUpdate | null): void {
@@ -308,7 +288,7 @@ export class MainWindowFrame {
 
   dispose(): void {
     this.disposed = true;
-    this.cancelErrorTimer();
+    this.errorLine.cancel();
     this.stopFollowingDocument();
     this.document.dispose();
     if (this.state.appIconUrl !== null) URL.revokeObjectURL(this.state.appIconUrl);
@@ -323,13 +303,6 @@ export class MainWindowFrame {
         .catch((error: unknown) => console.error("Unable to run the requested action.", error));
     }
     if (step.proceed !== null) this.hooks.proceedAfterPrompt?.(step.proceed);
-  }
-
-  private cancelErrorTimer(): void {
-    if (this.errorTimer !== null) {
-      this.timers.clearTimeout(this.errorTimer);
-      this.errorTimer = null;
-    }
   }
 
   /** Every change passes here, so the first-tile flag follows each of its inputs. */
@@ -352,41 +325,21 @@ export class MainWindowFrame {
   }
 
   private documentHost(): DocumentHost {
-    const settings = this.options.settings;
-    return {
-      setLoading: (loading) =>
+    return documentHostFor(
+      {
         // A new load waits for its own first tile, not one drawn for the previous document.
-        this.update(loading ? { loading, firstTileDrawn: false } : { loading }),
-      showError: (key) => this.showError(key),
-      clearError: () => this.clearError(),
-      closeMenu: () => this.hooks.closeMenu?.(),
-      pausePlayback: () => this.hooks.pausePlayback?.(),
-      installAudioPlayback: (channels, rate) => this.hooks.installAudioPlayback?.(channels, rate),
-      hidePlayhead: () => this.hooks.hidePlayhead?.(),
-      clearCursors: () => this.hooks.clearCursors?.(),
-      dispatchViewport: (action) => this.dispatchViewport(action),
-      graphDefaultDurationMs: () => {
-        const applied = settings.getSnapshot().applied;
-        return graphDefaultDurationMs(
-          this.state.graphs,
-          applied.spectrogramDefaultDurationMs,
-          applied.oscillogramDefaultDurationMs,
-        );
+        setLoading: (loading) =>
+          this.update(loading ? { loading, firstTileDrawn: false } : { loading }),
+        showError: (key) => this.showError(key),
+        clearError: () => this.clearError(),
+        dispatchViewport: (action) => this.dispatchViewport(action),
+        graphs: () => this.state.graphs,
+        replaceChannels: (channels, rate) => this.replaceChannels(channels, rate),
+        showFileProperties: (record) => this.update({ fileProperties: record }),
       },
-      appliedInterpretation: (): AppliedInterpretation => {
-        const applied = settings.getSnapshot().applied;
-        return {
-          soundFormatSampleRate: applied.soundFormatSampleRate,
-          timeExpansionFactor: applied.timeExpansionFactor,
-          autoDetectTimeExpansion: applied.autoDetectTimeExpansion,
-        };
-      },
-      setSoundFormatSampleRate: (rate, alsoDraft) =>
-        settings.setSoundFormatSampleRate(rate, alsoDraft),
-      setTimeExpansionFactor: (factor) => settings.setTimeExpansionFactor(factor),
-      replaceChannels: (channels, rate) => this.replaceChannels(channels, rate),
-      showFileProperties: (record) => this.update({ fileProperties: record }),
-    };
+      this.options.settings,
+      this.hooks,
+    );
   }
 
   /**
@@ -394,15 +347,10 @@ export class MainWindowFrame {
    * modified, playable, and the view fitted to the new length.
    */
   private replaceChannels(channels: readonly Float32Array[], sampleRate: number): void {
-    const frames = channels[0]?.length ?? 0;
-    const duration = sampleRate > 0 ? frames / sampleRate : 0;
-    this.document.store.dispatch(
-      { type: "set-timeline", value: createBufferTimeline(channels, sampleRate) },
-      { type: "set-channels", value: channels, startSample: 0 },
-      { type: "set-duration", value: duration },
-      { type: "set-dirty", value: true },
-    );
+    const timeline = createBufferTimeline(channels, sampleRate);
+    this.document.store.update((state) => channelsReplaced(state, channels, timeline));
     this.hooks.installAudioPlayback?.(channels, sampleRate);
-    this.dispatchViewport({ type: "fit-duration", totalDuration: duration, sampleRate });
+    const totalDuration = this.document.store.getSnapshot().duration;
+    this.dispatchViewport({ type: "fit-duration", totalDuration, sampleRate });
   }
 }

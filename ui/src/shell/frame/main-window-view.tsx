@@ -3,6 +3,12 @@
 // and the settings stores and calls the frame's operations; it decides nothing itself.
 
 import { useEffect, useLayoutEffect, useRef, useSyncExternalStore } from "react";
+import {
+  GraphDrawing,
+  animationFrames,
+  type GraphWindow,
+} from "../../analysis/graph-drawing/graph-drawing";
+import { createSpectrogramWorkers } from "../../analysis/graph-drawing/spectrogram-workers";
 import type { ExplorerStore } from "../../document/explorer/explorer-store";
 import { useLocalization } from "../../i18n/localization-context";
 import { onDragDrop } from "../../platform/windows";
@@ -11,11 +17,24 @@ import type { SettingsStore } from "../settings/settings-store";
 import { isBusy } from "./busy-state";
 import { FilePropertiesWindow, UnsavedPrompt } from "./frame-dialogs";
 import { metadataStripTexts } from "./frame-texts";
-import { GraphDrawing, animationFrames, createSpectrogramWorkers } from "./graph-drawing";
 import { GraphStage } from "./graph-stage";
 import type { MainWindowFrame } from "./main-window-frame";
 import { wavMetadataWarning } from "./wav-metadata-warning";
 import "./frame.css";
+
+/** The frame as the graph drawing reads it. */
+function graphWindow(frame: MainWindowFrame): GraphWindow {
+  return {
+    subscribe: frame.subscribe,
+    getSnapshot: frame.getSnapshot,
+    document: frame.document.store,
+    createRangeReader: () => {
+      const cached = frame.document.createCachedRangeReader();
+      return (key, start, count) => cached.read(key, start, count);
+    },
+    setFirstTileDrawn: (drawn) => frame.setFirstTileDrawn(drawn),
+  };
+}
 
 export function MainWindowView(props: {
   frame: MainWindowFrame;
@@ -41,9 +60,14 @@ export function MainWindowView(props: {
     if (container === null) return;
     const workers = createSpectrogramWorkers();
     const drawing = new GraphDrawing({
-      frame,
+      window: graphWindow(frame),
       settings,
-      container,
+      canvases: (kind) =>
+        Array.from(
+          container.querySelectorAll<HTMLCanvasElement>(
+            `canvas.panel-canvas[data-panel="${kind}"]`,
+          ),
+        ),
       theme: () => (settings.getSnapshot().darkTheme ? "dark" : "light"),
       pool: workers.pool,
       scheduler: animationFrames,

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { readDyslexicMode, setDyslexicModeClass } from "./dyslexic-mode";
-import type { KeyValueStorage } from "./settings-storage";
+import type { KeyValueStorage } from "../../storage/key-value-storage";
 
 function storageWith(text: string | null): KeyValueStorage {
   return { getItem: () => text, setItem: () => undefined, removeItem: () => undefined };

@@ -1,7 +1,11 @@
 // The dyslexic reading mode: the stored flag that every window reads once when it loads, and the
 // class that switches the page's typeface. The typeface itself is declared by the style sheets.
 
-import { readStoredText, STORAGE_KEYS, type KeyValueStorage } from "./settings-storage";
+import {
+  readStoredText,
+  STORAGE_KEYS,
+  type KeyValueStorage,
+} from "../../storage/key-value-storage";
 
 export const DYSLEXIC_MODE_CLASS = "dyslexic-mode";
 

@@ -1,10 +1,9 @@
 import { describe, expect, it, vi } from "vitest";
+import type { KeyValueStorage } from "../../storage/key-value-storage";
 import {
   loadStoredSettings,
   readPowerSpectrumLoading,
   readSidebarWidth,
-  readStoredJson,
-  type KeyValueStorage,
   type StoredSettings,
 } from "./settings-storage";
 
@@ -161,20 +160,6 @@ describe("loadStoredSettings", () => {
     expect(loadStoredSettings(failing)).toEqual(defaults);
     expect(warn).toHaveBeenCalled();
     warn.mockRestore();
-  });
-});
-
-describe("readStoredJson", () => {
-  const fallback = { a: 1, b: "x" };
-  it.each([
-    [undefined, fallback],
-    ["", fallback],
-    ["not json", fallback],
-    ["42", fallback],
-    ['{"b":"y","c":true}', { a: 1, b: "y", c: true }],
-  ])("reads %j as %j", (text, expected) => {
-    const storage = storageWith(text === undefined ? {} : { key: text });
-    expect(readStoredJson(storage, "key", fallback)).toEqual(expected);
   });
 });
 

@@ -2,14 +2,14 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import type { Language } from "../../i18n/translate";
 import type { ColorSchemeSource } from "./color-scheme";
 import type { ClassToggle } from "./dyslexic-mode";
-import type { KeyValueStorage } from "./settings-storage";
+import type { KeyValueStorage } from "../../storage/key-value-storage";
 import {
   audioInterpretationPreset,
   quickPresetChoice,
   SettingsStore,
   type FrequencyBand,
 } from "./settings-store";
-import type { Theme } from "./settings-types";
+import type { Theme } from "../../settings/settings-types";
 
 /**
  * A main window in miniature: storage, view band, event bus and root classes record what the

@@ -8,19 +8,19 @@ import type { Language } from "../../i18n/translate";
 import type { ColorSchemeSource } from "./color-scheme";
 import { readDyslexicMode, setDyslexicModeClass, type ClassToggle } from "./dyslexic-mode";
 import {
-  loadStoredSettings,
   STORAGE_KEYS,
   writeStoredJson,
   writeStoredText,
   type KeyValueStorage,
-} from "./settings-storage";
+} from "../../storage/key-value-storage";
+import { loadStoredSettings } from "./settings-storage";
 import type {
   AppliedSettings,
   PowerSpectrumSettings,
   SettingsPanel,
   SpectrogramSettings,
   Theme,
-} from "./settings-types";
+} from "../../settings/settings-types";
 
 export interface FrequencyBand {
   frequencyMin: number;

@@ -2,25 +2,14 @@
 // "veloran-current-directory" and the events that announce a newly chosen tree. Storage is always
 // written before the event, so a window starting in between finds the newest path.
 
-import {
-  readStoredText,
-  STORAGE_KEYS,
-  writeStoredText,
-  type KeyValueStorage,
-} from "../settings/settings-storage";
-import { isAudioNode, WINDOW_EVENTS, type AudioNode } from "./window-events";
+import type { KeyValueStorage } from "../../storage/key-value-storage";
+import { readWorkingDirectory, storeWorkingDirectory } from "../../storage/working-directory";
+import type { AudioNode } from "../../document/document-commands";
+import { isAudioNode, WINDOW_EVENTS } from "./window-events";
 import type { EventBus } from "./window-shell";
 
 function storeDirectory(storage: KeyValueStorage, tree: AudioNode | null): void {
-  if (tree === null) {
-    try {
-      storage.removeItem(STORAGE_KEYS.currentDirectory);
-    } catch (error) {
-      console.warn("Unable to write to local storage.", STORAGE_KEYS.currentDirectory, error);
-    }
-    return;
-  }
-  writeStoredText(storage, STORAGE_KEYS.currentDirectory, tree.path);
+  storeWorkingDirectory(storage, tree?.path ?? null);
 }
 
 /**
@@ -60,6 +49,5 @@ export function adoptMainDirectory(storage: KeyValueStorage, payload: unknown): 
 
 /** The working directory's path, or null when none is known. */
 export function readSharedDirectory(storage: KeyValueStorage): string | null {
-  const path = readStoredText(storage, STORAGE_KEYS.currentDirectory);
-  return path === null || path === "" ? null : path;
+  return readWorkingDirectory(storage);
 }

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import type { ColorSchemeSource } from "../settings/color-scheme";
-import type { KeyValueStorage } from "../settings/settings-storage";
+import type { KeyValueStorage } from "../../storage/key-value-storage";
 import { fakeShell } from "./fake-window-shell";
 import { MainWindowSession } from "./main-window-session";
 import { PageAppearance } from "./page-appearance";

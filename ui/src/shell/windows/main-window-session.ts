@@ -5,9 +5,9 @@
 
 import type { ColorSchemeSource } from "../settings/color-scheme";
 import type { ClassToggle } from "../settings/dyslexic-mode";
-import type { KeyValueStorage } from "../settings/settings-storage";
+import type { KeyValueStorage } from "../../storage/key-value-storage";
 import { SettingsStore, type FrequencyBand } from "../settings/settings-store";
-import { DEFAULT_SOUND_FORMAT_SAMPLE_RATE } from "../settings/settings-types";
+import { DEFAULT_SOUND_FORMAT_SAMPLE_RATE } from "../../settings/settings-types";
 import { requestAnalysisTableClose } from "./close-handshake";
 import { shareMainDirectory } from "./directory-sharing";
 import { OtherWindowsState, type OtherWindowsHooks } from "./other-windows-state";

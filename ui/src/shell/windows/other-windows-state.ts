@@ -2,13 +2,8 @@
 // table windows are open (learnt only from their state events) and the FFT size the power
 // spectrum window asked for. What the document does about these events is plugged in as hooks.
 
-import {
-  isAudioNode,
-  readFftSizeChange,
-  readOpenFlag,
-  WINDOW_EVENTS,
-  type AudioNode,
-} from "./window-events";
+import type { AudioNode } from "../../document/document-commands";
+import { isAudioNode, readFftSizeChange, readOpenFlag, WINDOW_EVENTS } from "./window-events";
 import type { EventBus, Unlisten } from "./window-shell";
 
 export interface OtherWindowsSnapshot {

@@ -6,7 +6,7 @@ import { isLanguage, type Language } from "../../i18n/translate";
 import type { ColorSchemeSource } from "../settings/color-scheme";
 import type { ClassToggle } from "../settings/dyslexic-mode";
 import { DARK_THEME_CLASS, resolveDarkTheme } from "../settings/settings-store";
-import { isTheme, type Theme } from "../settings/settings-types";
+import { isTheme, type Theme } from "../../settings/settings-types";
 import { WINDOW_EVENTS } from "./window-events";
 import type { EventBus, Unlisten } from "./window-shell";
 

@@ -3,7 +3,7 @@
 
 import { translate, type Language } from "../../i18n/translate";
 import type { WebviewWindowOptions } from "../../platform/windows";
-import type { Theme } from "../settings/settings-types";
+import type { Theme } from "../../settings/settings-types";
 import { withWindowQuery } from "./window-query";
 
 export const WINDOW_LABELS = {

@@ -2,7 +2,8 @@
 // applies before trusting a payload (any window may send anything on the bus). Who sends and who
 // handles each event is decided by the modules beside this one.
 
-import { isFftSize } from "../settings/settings-types";
+import type { AudioNode } from "../../document/document-commands";
+import { isFftSize } from "../../settings/settings-types";
 
 export const WINDOW_EVENTS = {
   audioDirectoryChanged: "audio-directory-changed",
@@ -18,14 +19,6 @@ export const WINDOW_EVENTS = {
   powerSpectrumUpdate: "power-spectrum-update",
   powerSpectrumWindowState: "power-spectrum-window-state",
 } as const;
-
-/** A file or directory of the explorer tree, as the core describes it. */
-export interface AudioNode {
-  name: string;
-  path: string;
-  kind: "file" | "directory";
-  children: AudioNode[];
-}
 
 export interface WindowStatePayload {
   open: boolean;

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import type { Language } from "../../i18n/translate";
-import type { Theme } from "../settings/settings-types";
+import type { Theme } from "../../settings/settings-types";
 import { fakeShell } from "./fake-window-shell";
 import { OtherWindowsState } from "./other-windows-state";
 import { focusWindowByLabel, WindowOperations } from "./window-operations";

@@ -4,7 +4,7 @@
 
 import type { Language } from "../../i18n/translate";
 import type { WebviewWindowOptions } from "../../platform/windows";
-import type { Theme } from "../settings/settings-types";
+import type { Theme } from "../../settings/settings-types";
 import type { OtherWindowsState } from "./other-windows-state";
 import {
   analysisTableWindow,

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { KeyValueStorage } from "../settings/settings-storage";
+import type { KeyValueStorage } from "../../storage/key-value-storage";
 import { readPageQuery, withWindowQuery } from "./window-query";
 
 describe("withWindowQuery", () => {

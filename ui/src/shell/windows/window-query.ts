@@ -2,12 +2,9 @@
 // page starts to decide its root view, language and theme. Window creation itself lives elsewhere.
 
 import { isLanguage, type Language } from "../../i18n/translate";
-import {
-  readStoredLanguage,
-  readStoredTheme,
-  type KeyValueStorage,
-} from "../settings/settings-storage";
-import { isFftSize, isTheme, type Theme } from "../settings/settings-types";
+import type { KeyValueStorage } from "../../storage/key-value-storage";
+import { readStoredLanguage, readStoredTheme } from "../settings/settings-storage";
+import { isFftSize, isTheme, type Theme } from "../../settings/settings-types";
 
 /** Appends "lang" then "theme", each only when given, after "?" or "&" as the address needs. */
 export function withWindowQuery(

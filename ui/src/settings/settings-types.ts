@@ -1,10 +1,9 @@
 // The settings records with their defaults and the lists their values come from.
-// Plain data only: loading, validation and the applied/draft life cycle live beside this file.
+// Plain data only: loading, validation and the applied/draft life cycle live in the shell's settings store.
 
-import type { WindowKind } from "../../analysis/spectral/window";
-import { DEFAULT_PALETTE_KEY, SPECTROGRAM_PALETTES } from "../../analysis/spectrogram-palettes";
-import type { TranslationKey } from "../../i18n/en";
-import type { Language } from "../../i18n/translate";
+import type { WindowKind } from "../spectral/window";
+import type { TranslationKey } from "../i18n/en";
+import type { Language } from "../i18n/translate";
 
 export type Theme = "auto" | "light" | "dark";
 export const THEMES: readonly Theme[] = ["auto", "light", "dark"];
@@ -61,10 +60,8 @@ export const GRID_FREQUENCY_STEPS: readonly { hertz: number; label: string }[] =
   { hertz: 50000, label: "50 kHz" },
 ];
 
-/** A stored palette key counts only when it names one of the spectrogram palettes. */
-export function isPaletteKey(value: unknown): value is string {
-  return SPECTROGRAM_PALETTES.some((palette) => palette.key === value);
-}
+/** The palette a spectrogram starts with. */
+export const DEFAULT_PALETTE_KEY = "prism";
 
 export type AmplitudeScale = "fixed" | "auto";
 export const AMPLITUDE_SCALE_CHOICES: readonly {

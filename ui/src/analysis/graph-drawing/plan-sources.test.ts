@@ -1,20 +1,16 @@
 import { describe, expect, test } from "vitest";
-import { INITIAL_AUDIO_DOCUMENT } from "../../document/audio-document-store";
-import { createBufferTimeline } from "../../document/edit-timeline";
 import {
   DEFAULT_GENERAL_SETTINGS,
   DEFAULT_SPECTROGRAM_SETTINGS,
   DEFAULT_UI_SETTINGS,
   type AppliedSettings,
-} from "../settings/settings-types";
+} from "../../settings/settings-types";
 import {
-  countsAsFirstTile,
   drawnFrequencyBand,
   hasSpectrogramToDraw,
-  keepsPreviousPicture,
   spectrogramPlanInputs,
   type PlanSources,
-} from "./graph-drawing";
+} from "./plan-sources";
 
 const settings: AppliedSettings = {
   ...DEFAULT_SPECTROGRAM_SETTINGS,
@@ -32,11 +28,14 @@ const reader = () => Promise.reject(new Error("not read"));
 function sources(patch: Partial<PlanSources> = {}): PlanSources {
   return {
     document: {
-      ...INITIAL_AUDIO_DOCUMENT,
-      activeFile: { name: "a.wav", path: "/a.wav", kind: "file", children: [] },
+      activeFile: { path: "/a.wav" },
       channels: [left, right],
+      audioWindowStartSample: 0,
+      audioVersion: 0,
+      isDirty: false,
       sampleRate: 8,
-      duration: 1,
+      timeline: null,
+      wavMetadata: null,
     },
     viewport: { start: 0.25, duration: 0.5, frequencyMin: 0, frequencyMax: 0 },
     graphs: { showSpectrogram: true, showWaveform: false },
@@ -73,12 +72,12 @@ describe("spectrogramPlanInputs", () => {
 
   test("reads beyond memory only through a timeline, whose id and length key the source", () => {
     expect(spectrogramPlanInputs(sources()).readRange).toBeNull();
-    const timeline = createBufferTimeline([left, right], 8);
+    const timeline = { id: "timeline-1", length: 8 };
     const inputs = spectrogramPlanInputs(
       sources({ document: { ...sources().document, timeline } }),
     );
     expect(inputs.readRange).toBe(reader);
-    expect(inputs.timelineId).toBe(timeline.id);
+    expect(inputs.timelineId).toBe("timeline-1");
     expect(inputs.timelineLength).toBe(8);
   });
 });
@@ -118,62 +117,5 @@ describe("hasSpectrogramToDraw", () => {
     ["an empty band", 1, drawable, { frequencyMin: 22050, frequencyMax: 22050 }, false],
   ])("%s", (_name, lanes, inputs, drawnBand, expected) => {
     expect(hasSpectrogramToDraw(lanes, inputs, drawnBand)).toBe(expected);
-  });
-});
-
-describe("keepsPreviousPicture", () => {
-  const waiting = {
-    preparing: true,
-    laneTiles: 0,
-    previousSource: "/a.wav|1|0|0",
-    source: "/a.wav|1|0|0",
-    sizeUnchanged: true,
-    waitingForFirstTile: false,
-  };
-  test.each([
-    ["a new plan of the same channel before its first tile", {}, true],
-    ["a plan that has finished (a view past the end)", { preparing: false }, false],
-    ["a lane with tiles already", { laneTiles: 1 }, false],
-    ["another document or channel", { previousSource: "/b.wav|2|0|0" }, false],
-    ["a canvas never drawn", { previousSource: undefined }, false],
-    ["a resized canvas", { sizeUnchanged: false }, false],
-    [
-      "another document under the loading mask",
-      { previousSource: "/b.wav|2|0|0", waitingForFirstTile: true },
-      true,
-    ],
-  ])("%s", (_name, patch, expected) => {
-    expect(keepsPreviousPicture({ ...waiting, ...patch })).toBe(expected);
-  });
-});
-
-describe("countsAsFirstTile", () => {
-  const shown = {
-    drawnTile: true,
-    planReady: true,
-    publishedPlan: "new",
-    currentPlan: "new",
-    planBeforeLoad: "old",
-    loading: false,
-    alreadyDrawn: false,
-  };
-  test.each([
-    ["a tile of the current plan", {}, true],
-    ["a tile of the new document while its load goes on", { loading: true }, true],
-    [
-      "the previous document's tile while the new file loads",
-      { loading: true, publishedPlan: "old", currentPlan: "old" },
-      false,
-    ],
-    [
-      "the same plan once nothing loads (a failed open keeps the old file)",
-      { planBeforeLoad: "new" },
-      true,
-    ],
-    ["lanes published by an older plan", { publishedPlan: "old" }, false],
-    ["no tile drawn", { drawnTile: false }, false],
-    ["already counted", { alreadyDrawn: true }, false],
-  ])("%s", (_name, patch, expected) => {
-    expect(countsAsFirstTile({ ...shown, ...patch })).toBe(expected);
   });
 });

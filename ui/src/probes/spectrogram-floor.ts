@@ -1,8 +1,9 @@
 // The least work a first spectrogram picture needs, timed in the page for the benchmarks: one
 // range read through the bridge and the first tile's frames computed in one spectrogram worker.
-// It is handed to automation only; the application's own drawing never calls it.
+// Only benchmark builds (`vite build --mode bench`) contain it, and hand it to automation.
 
-import type { WindowKind } from "../analysis/spectral/window";
+import type { WindowKind } from "../spectral/window";
+import { startSpectrogramWorker } from "../workers/start-spectrogram-worker";
 import { computeEffectiveOverlap, spectrogramTileLength } from "../analysis/spectrogram-plan";
 import { dispatchSpectrogramRequest } from "../analysis/spectrogram-planner";
 import { SpectrogramWorkerPool, spectrogramWorkerPort } from "../analysis/spectrogram-worker-pool";
@@ -37,9 +38,7 @@ export interface SpectrogramFloorTiming {
 export async function measureSpectrogramFloor(
   inputs: SpectrogramFloorInputs,
 ): Promise<SpectrogramFloorTiming> {
-  const worker = new Worker(new URL("./spectrogram-worker.ts", import.meta.url), {
-    type: "module",
-  });
+  const worker = startSpectrogramWorker();
   try {
     const pool = new SpectrogramWorkerPool([spectrogramWorkerPort(worker)]);
     const { fftSize, windowKind } = inputs;
