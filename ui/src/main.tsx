@@ -6,6 +6,8 @@ import { createRoot } from "react-dom/client";
 import { INITIAL_DOCUMENT_SAMPLE_RATE } from "./document/audio-document-store";
 import type { AudioNode } from "./document/document-commands";
 import { coreDocumentCommands } from "./document/document-commands";
+import { createMainWindowPlayback } from "./interaction/playback/main-window-playback";
+import type { PlaybackController } from "./interaction/playback/playback-controller";
 import { invokeCommand } from "./platform/invoke";
 import { getAppVersion, setWindowFocus, setWindowTitle } from "./platform/windows";
 import { installKeyHandler } from "./shell/frame/key-bindings";
@@ -62,7 +64,7 @@ function start(container: HTMLElement): void {
   let props: RootViewProps;
   if (page.view === "main") {
     // The session's settings follow the frame's view window, and the frame needs the settings.
-    const link: { frame?: MainWindowFrame } = {};
+    const link: { frame?: MainWindowFrame; playback?: PlaybackController } = {};
     const session = new MainWindowSession({
       storage,
       bus: shellEventBus,
@@ -93,9 +95,26 @@ function start(container: HTMLElement): void {
       openExternalUrl: async (url) => {
         await invokeCommand("open_external_url", { url });
       },
+      hooks: {
+        pausePlayback: () => link.playback?.pausePlayback(),
+        installAudioPlayback: (channels, rate) =>
+          link.playback?.installAudioPlayback(channels, rate),
+        hidePlayhead: () => link.playback?.setShowPlaybackMarker(false),
+      },
     });
     link.frame = frame;
     const { explorer } = createMainWindowExplorer(frame, storage);
+    const documentCommands = coreDocumentCommands();
+    const playback = createMainWindowPlayback({
+      document: frame.document.store,
+      settings: {
+        subscribe: session.settings.subscribe,
+        current: () => session.settings.getSnapshot().applied,
+      },
+      fileReader: documentCommands.readWavSampleRange.bind(documentCommands),
+      selection: () => frame.cursors.getSnapshot().temporalSelection,
+    });
+    link.playback = playback;
     void frame.loadAppIcon();
     installKeyHandler(
       window,
@@ -110,10 +129,11 @@ function start(container: HTMLElement): void {
             ),
         },
         windows: session.windows,
-        currentTime: () => 0,
+        playback,
+        currentTime: () => playback.getSnapshot().currentTime,
       }),
     );
-    exposeForAutomation({ session, frame, explorer, ...benchmarkProbes() });
+    exposeForAutomation({ session, frame, explorer, playback, ...benchmarkProbes() });
     props = { view: "main", appearance, frame, explorer, settings: session.settings };
   } else if (page.view === "analysisTable") {
     const closeResponder = new AnalysisTableCloseResponder(shellEventBus, nativeWindowShell);

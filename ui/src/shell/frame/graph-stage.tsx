@@ -36,6 +36,9 @@ import type { AudioDocumentState } from "../../document/audio-document-store";
 import { formatClock, formatFrequency } from "../../i18n/formatters";
 import { useLocalization } from "../../i18n/localization-context";
 import type { AppliedSettings } from "../../settings/settings-types";
+import { CursorOverlay } from "../../interaction/cursors/cursor-overlay";
+import type { CursorStore } from "../../interaction/cursors/cursor-store";
+import { MeasurementBar } from "../../interaction/cursors/measurement-bar";
 import { NavigationBarView } from "./navigation-bar-view";
 import {
   AmplitudeAxisTicks,
@@ -50,12 +53,19 @@ import {
 export const PANEL_HEADER_HEIGHT_PX = 30;
 export const TIME_AXIS_HEIGHT_PX = 18;
 export const NAVIGATION_BAR_HEIGHT_PX = 25;
+export const MEASUREMENT_BAR_HEIGHT_PX = 26;
 
 export interface GraphStageProps {
   readonly document: AudioDocumentState;
   readonly viewport: Viewport;
   readonly graphs: GraphSwitches;
   readonly settings: AppliedSettings;
+  readonly cursors: CursorStore;
+  /** The playhead's time, and whether it is drawn. */
+  readonly playbackTime: number;
+  readonly showPlaybackMarker: boolean;
+  /** Hertz on the shown scale while heterodyne listening is on, else null. */
+  readonly heterodyneFrequency: number | null;
   onOpenFile(): void;
   onOpenDirectory(): void;
   onShift(direction: ShiftDirection): void;
@@ -241,7 +251,10 @@ function GraphArea(props: GraphStageProps) {
   const blank = (document.channels[0]?.length ?? 0) === 0;
   const columns = panelColumns(width);
   const trackWidth = Math.max(0, columns.drawingWidth - 2 * NAVIGATION_BUTTON_WIDTH_PX);
-  const graphsHeight = Math.max(0, height - NAVIGATION_BAR_HEIGHT_PX - 8);
+  const graphsHeight = Math.max(
+    0,
+    height - NAVIGATION_BAR_HEIGHT_PX - MEASUREMENT_BAR_HEIGHT_PX - 8,
+  );
   const timeFractions = axisFractions(columns.drawingWidth > 0 ? columns.drawingWidth : null);
   const timeLabel = (fraction: number) =>
     display.displayTime(viewport.start + viewport.duration * fraction);
@@ -301,6 +314,17 @@ function GraphArea(props: GraphStageProps) {
     );
     const oscillogramGrid = gridOf(settings.showHorizontalGrid ? OSCILLOGRAM_GRID_POSITIONS : []);
     const shared = { width, legend, timeFractions, timeLabel };
+    const overlay = (graph: "spectrogram" | "waveform", channel: number) => (
+      <CursorOverlay
+        store={props.cursors}
+        graph={graph}
+        channel={channel}
+        viewport={{ ...viewport, ...drawn }}
+        display={display}
+        playbackTime={props.playbackTime}
+        showPlaybackMarker={props.showPlaybackMarker}
+      />
+    );
     panels = entries.flatMap((entry, index) => {
       const pair = pairs[index];
       const boxes: ReactNode[] = [];
@@ -319,7 +343,9 @@ function GraphArea(props: GraphStageProps) {
             channel={entry.channel}
             axisTicks={<AmplitudeAxisTicks />}
             grid={oscillogramGrid}
-          />,
+          >
+            {overlay("waveform", entry.channel)}
+          </PanelBox>,
         );
       }
       if (pair.spectrogram !== null) {
@@ -333,7 +359,9 @@ function GraphArea(props: GraphStageProps) {
             channel={entry.channel}
             axisTicks={<FrequencyAxisTicks ticks={ticks} />}
             grid={spectrogramGrid}
-          />,
+          >
+            {overlay("spectrogram", entry.channel)}
+          </PanelBox>,
         );
       }
       return boxes;
@@ -344,6 +372,18 @@ function GraphArea(props: GraphStageProps) {
     <div className="graph-area" ref={areaRef}>
       <div className="graph-panels" style={{ height: graphsHeight }}>
         {panels}
+      </div>
+      <div
+        className="measurement-bar-row"
+        style={{ height: MEASUREMENT_BAR_HEIGHT_PX, paddingLeft: columns.drawingLeft }}
+      >
+        <MeasurementBar
+          store={props.cursors}
+          display={display}
+          playbackTime={props.playbackTime}
+          documentDuration={document.duration}
+          heterodyneFrequency={props.heterodyneFrequency}
+        />
       </div>
       <NavigationBarView
         view={viewport}

@@ -21,6 +21,13 @@ import { channelsReplaced } from "../../document/document-transitions";
 import { createBufferTimeline } from "../../document/edit-timeline";
 import type { TranslationKey } from "../../i18n/en";
 import { translate } from "../../i18n/translate";
+import type { CursorContext } from "../../interaction/cursors/cursor-transitions";
+import {
+  ANIMATION_FRAMES,
+  createCursorStore,
+  type CursorStore,
+  type FrameScheduler,
+} from "../../interaction/cursors/cursor-store";
 import type { DragDropEvent } from "../../platform/windows";
 import type { FrequencyBand, SettingsStore } from "../settings/settings-store";
 import type { KeyValueStorage } from "../../storage/key-value-storage";
@@ -74,7 +81,14 @@ export interface AvailableUpdate {
 export interface FrameHooks extends DocumentHooks {
   /** Closing the sequence or quitting goes on after the unsaved-changes prompt. */
   proceedAfterPrompt?(mode: "quit" | "close-sequence"): void;
+  /** What the cursors need to know of listening and of the power spectrum window. */
+  cursorContext?(): CursorContext;
+  seek?(time: number): void;
+  selectPowerSpectrumInterval?(time: number, channel: number): void;
+  tuneHeterodyne?(frequency: number): void;
 }
+
+const NO_CURSOR_CONTEXT: CursorContext = { heterodyneListening: false, powerSpectrumOpen: false };
 
 export interface MainWindowFrameOptions {
   readonly settings: SettingsStore;
@@ -91,10 +105,14 @@ export interface MainWindowFrameOptions {
   openExternalUrl(url: string): Promise<void>;
   readonly timers?: DocumentTimers;
   readonly hooks?: FrameHooks;
+  /** The display frames that pointer moves over the graphs are coalesced to. */
+  readonly frames?: FrameScheduler;
 }
 
 export class MainWindowFrame {
   readonly document: AudioDocumentController;
+  /** The selection, measurement and cursor mode shared by the graphs, menus and keys. */
+  readonly cursors: CursorStore;
 
   private state: FrameState;
   private readonly listeners = new Set<() => void>();
@@ -123,6 +141,18 @@ export class MainWindowFrame {
       availableUpdate: null,
       appIconUrl: null,
     };
+    const hooks = this.hooks;
+    this.cursors = createCursorStore(
+      {
+        context: () => hooks.cursorContext?.() ?? NO_CURSOR_CONTEXT,
+        seek: (time) => hooks.seek?.(time),
+        selectPowerSpectrumInterval: (time, channel) =>
+          hooks.selectPowerSpectrumInterval?.(time, channel),
+        tuneHeterodyne: (frequency) => hooks.tuneHeterodyne?.(frequency),
+        dispatchViewport: (actions) => actions.forEach((action) => this.dispatchViewport(action)),
+      },
+      options.frames ?? ANIMATION_FRAMES,
+    );
     this.document = new AudioDocumentController({
       commands: options.commands,
       host: this.documentHost(),
@@ -290,6 +320,7 @@ export class MainWindowFrame {
     this.disposed = true;
     this.errorLine.cancel();
     this.stopFollowingDocument();
+    this.cursors.dispose();
     this.document.dispose();
     if (this.state.appIconUrl !== null) URL.revokeObjectURL(this.state.appIconUrl);
     this.listeners.clear();
@@ -338,7 +369,13 @@ export class MainWindowFrame {
         showFileProperties: (record) => this.update({ fileProperties: record }),
       },
       this.options.settings,
-      this.hooks,
+      {
+        ...this.hooks,
+        clearCursors: () => {
+          this.cursors.clearSelection();
+          this.hooks.clearCursors?.();
+        },
+      },
     );
   }
 

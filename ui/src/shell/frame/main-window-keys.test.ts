@@ -42,6 +42,7 @@ function harness(channelLengths: number[]) {
         action();
       },
       openFileDialog: () => log.push("open dialog"),
+      cursors: { selectMode: (mode: string) => log.push(`mode ${mode}`) },
     },
     channels: {
       current: () => switches,
@@ -58,6 +59,11 @@ function harness(channelLengths: number[]) {
         log.push("table");
         return Promise.resolve();
       },
+    },
+    playback: {
+      canPlay: () => channelLengths.some((length) => length > 0),
+      togglePlayback: () => log.push("toggle playback"),
+      stopPlayback: () => log.push("stop playback"),
     },
     currentTime: () => 2,
   } as unknown as MainWindowKeyTargets;
@@ -76,6 +82,10 @@ describe("mainWindowKeyRunner", () => {
     ["show-both-graphs", ["graphs true true"]],
     ["analysis-table", ["table"]],
     ["power-spectrum", ["power spectrum"]],
+    ["toggle-playback", ["toggle playback"]],
+    ["stop-playback", ["stop playback"]],
+    ["select-mode-navigate", ["mode navigate"]],
+    ["select-mode-measure", ["mode measure"]],
   ] as [KeyCommand, string[]][])("%s", (command, expected) => {
     const { run, log } = harness([10, 10]);
     expect(run(command)).toBe(true);
@@ -108,7 +118,7 @@ describe("mainWindowKeyRunner", () => {
   test.each([
     ["the power spectrum without samples", "power-spectrum", [0]],
     ["undo, which the window does not offer yet", "undo", [10]],
-    ["playback, which the window does not have yet", "toggle-playback", [10]],
+    ["Space without samples", "toggle-playback", [0]],
   ] as [string, KeyCommand, number[]][])(
     "leaves the key alone for %s",
     (_name, command, lengths) => {

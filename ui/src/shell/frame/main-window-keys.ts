@@ -1,6 +1,6 @@
-// What the main window's keys do today: the file, view and graph commands of the frame, the
-// document and the window set. Commands of parts the window does not have yet (editing,
-// selection, playback, printing, closing the sequence) leave their keys to the web view.
+// What the main window's keys do: the file, view, graph, cursor-mode and playback commands of
+// the frame, the document and the window set. A command this window does not offer leaves its
+// key to the web view.
 import {
   showBothChannels,
   showBothGraphs,
@@ -11,13 +11,19 @@ import {
   type ChannelSwitches,
 } from "../../analysis/graph-layout";
 import { zoomAction, ZOOM_IN_FACTOR, ZOOM_OUT_FACTOR } from "../../analysis/viewport";
+import type { PlaybackController } from "../../interaction/playback/playback-controller";
 import type { KeyCommand, KeyCommandRunner } from "./key-bindings";
 import type { MainWindowFrame } from "./main-window-frame";
 
 export interface MainWindowKeyTargets {
   readonly frame: Pick<
     MainWindowFrame,
-    "document" | "dispatchViewport" | "setGraphs" | "requestUnsavedAction" | "openFileDialog"
+    | "document"
+    | "cursors"
+    | "dispatchViewport"
+    | "setGraphs"
+    | "requestUnsavedAction"
+    | "openFileDialog"
   >;
   readonly channels: {
     current(): ChannelSwitches;
@@ -27,7 +33,8 @@ export interface MainWindowKeyTargets {
     openPowerSpectrum(): Promise<void>;
     openAnalysisTable(): Promise<void>;
   };
-  /** The playback position the zoom keys keep in place; the start until playback exists. */
+  readonly playback: Pick<PlaybackController, "togglePlayback" | "stopPlayback" | "canPlay">;
+  /** The playback position the zoom keys keep in place. */
   readonly currentTime: () => number;
 }
 
@@ -59,6 +66,12 @@ export function mainWindowKeyRunner(targets: MainWindowKeyTargets): KeyCommandRu
         return true;
       case "previous-file":
         frame.requestUnsavedAction(() => frame.document.openPreviousFile());
+        return true;
+      case "select-mode-navigate":
+        frame.cursors.selectMode("navigate");
+        return true;
+      case "select-mode-measure":
+        frame.cursors.selectMode("measure");
         return true;
       case "show-left-only":
         setChannels(showLeftOnly);
@@ -94,6 +107,13 @@ export function mainWindowKeyRunner(targets: MainWindowKeyTargets): KeyCommandRu
         // Without samples the key is not consumed.
         if ((documentState().channels[0]?.length ?? 0) === 0) return false;
         windows.openPowerSpectrum().catch(logFailure("Unable to open the power spectrum."));
+        return true;
+      case "toggle-playback":
+        if (!targets.playback.canPlay()) return false;
+        targets.playback.togglePlayback();
+        return true;
+      case "stop-playback":
+        targets.playback.stopPlayback();
         return true;
       case "analysis-table":
         windows.openAnalysisTable().catch(logFailure("Unable to open the analysis table."));

@@ -9,8 +9,14 @@ import {
   type GraphWindow,
 } from "../../analysis/graph-drawing/graph-drawing";
 import { createSpectrogramWorkers } from "../../analysis/graph-drawing/spectrogram-workers";
+import {
+  createDisplayFormatters,
+  frequencyInterpretationFactor,
+} from "../../analysis/interpretation";
 import type { ExplorerStore } from "../../document/explorer/explorer-store";
+import { formatClock, formatFrequency } from "../../i18n/formatters";
 import { useLocalization } from "../../i18n/localization-context";
+import { SelectionTooltip } from "../../interaction/cursors/selection-tooltip";
 import { onDragDrop } from "../../platform/windows";
 import { ExplorerSidebar } from "../explorer/explorer-sidebar";
 import type { SettingsStore } from "../settings/settings-store";
@@ -132,6 +138,10 @@ export function MainWindowView(props: {
             viewport={state.viewport}
             graphs={state.graphs}
             settings={applied}
+            cursors={frame.cursors}
+            playbackTime={0}
+            showPlaybackMarker={false}
+            heterodyneFrequency={null}
             onOpenFile={() => frame.openFileDialog()}
             onOpenDirectory={() => void explorer.openDirectory()}
             onShift={(direction) =>
@@ -147,6 +157,20 @@ export function MainWindowView(props: {
         </section>
       </div>
       <div className="overlay-layer">
+        {document.activeFile !== null && (
+          <SelectionTooltip
+            store={frame.cursors}
+            display={createDisplayFormatters(
+              frequencyInterpretationFactor(
+                applied.soundFormatSampleRate,
+                document.sampleRate,
+                applied.timeExpansionFactor,
+              ),
+              formatClock,
+              formatFrequency,
+            )}
+          />
+        )}
         <StatusLine errorText={state.errorText} busy={busy} />
         {state.unsaved.showUnsavedPrompt && (
           <UnsavedPrompt
