@@ -14,6 +14,8 @@ import { installKeyHandler } from "./shell/frame/key-bindings";
 import { MainWindowFrame } from "./shell/frame/main-window-frame";
 import { mainWindowKeyRunner } from "./shell/frame/main-window-keys";
 import { createMainWindowExplorer } from "./shell/explorer/main-window-explorer";
+import { PowerSpectrumLink } from "./shell/power-spectrum/power-spectrum-link";
+import { PowerSpectrumPageModel } from "./shell/power-spectrum/power-spectrum-page-model";
 import { RootView, type RootViewProps } from "./shell/root-view";
 import { mediaColorScheme } from "./shell/settings/color-scheme";
 import { readDyslexicMode, setDyslexicModeClass } from "./shell/settings/dyslexic-mode";
@@ -65,6 +67,7 @@ function start(container: HTMLElement): void {
   if (page.view === "main") {
     // The session's settings follow the frame's view window, and the frame needs the settings.
     const link: { frame?: MainWindowFrame; playback?: PlaybackController } = {};
+    const powerSpectrum = new PowerSpectrumLink(storage, shellEventBus);
     const session = new MainWindowSession({
       storage,
       bus: shellEventBus,
@@ -83,6 +86,8 @@ function start(container: HTMLElement): void {
           },
         setFrequencyBand: (band) => link.frame?.setFrequencyBand(band),
       },
+      powerSpectrum: powerSpectrum.source,
+      otherWindowsHooks: powerSpectrum.hooks,
     });
     const frame = new MainWindowFrame({
       settings: session.settings,
@@ -100,10 +105,22 @@ function start(container: HTMLElement): void {
         installAudioPlayback: (channels, rate) =>
           link.playback?.installAudioPlayback(channels, rate),
         hidePlayhead: () => link.playback?.setShowPlaybackMarker(false),
+        cursorContext: () => ({
+          heterodyneListening: false,
+          powerSpectrumOpen: session.otherWindows.getSnapshot().powerSpectrumOpen,
+        }),
+        selectPowerSpectrumInterval: (time, channel) =>
+          powerSpectrum.selectPowerSpectrumInterval(time, channel),
       },
     });
     link.frame = frame;
     const { explorer } = createMainWindowExplorer(frame, storage);
+    powerSpectrum.attach({
+      document: frame.document,
+      view: frame,
+      settings: session.settings,
+      cursors: frame.cursors,
+    });
     const documentCommands = coreDocumentCommands();
     const playback = createMainWindowPlayback({
       document: frame.document.store,
@@ -148,7 +165,8 @@ function start(container: HTMLElement): void {
     exposeForAutomation({ closeResponder, table });
     props = { view: "analysisTable", appearance, bus: shellEventBus, closeResponder, table };
   } else {
-    props = { view: "powerSpectrum", appearance, bus: shellEventBus };
+    const model = new PowerSpectrumPageModel(shellEventBus, storage, page.fftSize);
+    props = { view: "powerSpectrum", appearance, bus: shellEventBus, model };
   }
 
   createRoot(container).render(

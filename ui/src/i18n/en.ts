@@ -474,6 +474,14 @@ export const en = {
   "aria.selectionEndHandle": "Selection end",
   "aria.selectionStartHandle": "Selection start",
   "tooltip.measure.time": "Time ",
+
+  // Power spectrum window: peak readout and the curve as CSV.
+  "workspace.power.copyCsv": "Copy CSV",
+  "workspace.power.csvCopied": "Power spectrum copied as CSV.",
+  "workspace.power.csvFailed": "The power spectrum CSV could not be written.",
+  "workspace.power.csvSaved": "Power spectrum saved:",
+  "workspace.power.peak": "Peak",
+  "workspace.power.saveCsv": "Save CSV",
 } as const;
 
 export type TranslationKey = keyof typeof en;

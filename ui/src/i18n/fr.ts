@@ -479,4 +479,12 @@ export const fr: Record<TranslationKey, string> = {
   "aria.selectionEndHandle": "Fin de la sélection",
   "aria.selectionStartHandle": "Début de la sélection",
   "tooltip.measure.time": "Temps ",
+
+  // Power spectrum window: peak readout and the curve as CSV.
+  "workspace.power.copyCsv": "Copier en CSV",
+  "workspace.power.csvCopied": "Densité spectrale copiée en CSV.",
+  "workspace.power.csvFailed": "Le CSV de la densité spectrale n'a pas pu être écrit.",
+  "workspace.power.csvSaved": "Densité spectrale enregistrée :",
+  "workspace.power.peak": "Pic",
+  "workspace.power.saveCsv": "Enregistrer en CSV",
 };
