@@ -482,6 +482,12 @@ export const en = {
   "workspace.power.csvSaved": "Power spectrum saved:",
   "workspace.power.peak": "Peak",
   "workspace.power.saveCsv": "Save CSV",
+
+  // Audio editing.
+  "modal.filters.butterworth": "Butterworth",
+  "modal.filters.elliptic": "Elliptic",
+  "modal.filters.ellipticHint":
+    "Elliptic filters keep a 1 dB ripple in the passband and attenuate the stopband by at least 60 dB.",
 } as const;
 
 export type TranslationKey = keyof typeof en;

@@ -487,4 +487,10 @@ export const fr: Record<TranslationKey, string> = {
   "workspace.power.csvSaved": "Densité spectrale enregistrée :",
   "workspace.power.peak": "Pic",
   "workspace.power.saveCsv": "Enregistrer en CSV",
+
+  // Audio editing.
+  "modal.filters.butterworth": "Butterworth",
+  "modal.filters.elliptic": "Elliptique",
+  "modal.filters.ellipticHint":
+    "Les filtres elliptiques gardent une ondulation de 1 dB dans la bande passante et atténuent la bande coupée d'au moins 60 dB.",
 };
