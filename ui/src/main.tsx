@@ -13,6 +13,7 @@ import { getAppVersion, setWindowFocus, setWindowTitle } from "./platform/window
 import { installKeyHandler } from "./shell/frame/key-bindings";
 import { MainWindowFrame } from "./shell/frame/main-window-frame";
 import { mainWindowKeyRunner } from "./shell/frame/main-window-keys";
+import { createMainWindowExplorer } from "./shell/explorer/main-window-explorer";
 import { PowerSpectrumLink } from "./shell/power-spectrum/power-spectrum-link";
 import { PowerSpectrumPageModel } from "./shell/power-spectrum/power-spectrum-page-model";
 import { RootView, type RootViewProps } from "./shell/root-view";
@@ -116,6 +117,7 @@ function start(container: HTMLElement): void {
       },
     });
     link.frame = frame;
+    const { explorer } = createMainWindowExplorer(frame, storage);
     powerSpectrum.attach({
       document: frame.document,
       view: frame,
@@ -169,8 +171,8 @@ function start(container: HTMLElement): void {
         currentTime: () => playback.getSnapshot().currentTime,
       }),
     );
-    exposeForAutomation({ session, frame, playback, editing, ...benchmarkProbes() });
-    props = { view: "main", appearance, frame, settings: session.settings, editing };
+    exposeForAutomation({ session, frame, explorer, playback, editing, ...benchmarkProbes() });
+    props = { view: "main", appearance, frame, explorer, settings: session.settings, editing };
   } else if (page.view === "analysisTable") {
     const closeResponder = new AnalysisTableCloseResponder(shellEventBus, nativeWindowShell);
     const table = new TableController({

@@ -5,6 +5,7 @@
 import { useEffect, useSyncExternalStore, type ReactNode } from "react";
 import { LocalizationProvider } from "../i18n/localization-context";
 import { onCloseRequested } from "../platform/windows";
+import type { ExplorerStore } from "../document/explorer/explorer-store";
 import type { TableController } from "../table/table-controller";
 import { TableWindowView } from "../table/table-window-view";
 import type { EditingOperations } from "../interaction/editing/editing-operations";
@@ -24,6 +25,7 @@ export type RootViewProps =
       view: "main";
       appearance: PageAppearance;
       frame: MainWindowFrame;
+      explorer: ExplorerStore;
       settings: SettingsStore;
       editing: EditingOperations;
     }
@@ -101,7 +103,12 @@ export function RootView(props: RootViewProps) {
   return (
     <InPageLanguage appearance={props.appearance}>
       {props.view === "main" ? (
-        <MainWindowView frame={props.frame} settings={props.settings} editing={props.editing} />
+        <MainWindowView
+          frame={props.frame}
+          explorer={props.explorer}
+          settings={props.settings}
+          editing={props.editing}
+        />
       ) : props.view === "powerSpectrum" ? (
         <PowerSpectrumView bus={props.bus} model={props.model} appearance={props.appearance} />
       ) : (

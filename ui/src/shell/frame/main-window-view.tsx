@@ -13,12 +13,14 @@ import {
   createDisplayFormatters,
   frequencyInterpretationFactor,
 } from "../../analysis/interpretation";
+import type { ExplorerStore } from "../../document/explorer/explorer-store";
 import { formatClock, formatFrequency } from "../../i18n/formatters";
 import { useLocalization } from "../../i18n/localization-context";
 import { SelectionTooltip } from "../../interaction/cursors/selection-tooltip";
 import { EditingDialogs } from "../../interaction/editing/editing-dialogs";
 import type { EditingOperations } from "../../interaction/editing/editing-operations";
 import { onDragDrop } from "../../platform/windows";
+import { ExplorerSidebar } from "../explorer/explorer-sidebar";
 import type { SettingsStore } from "../settings/settings-store";
 import { isBusy } from "./busy-state";
 import { FilePropertiesWindow, UnsavedPrompt } from "./frame-dialogs";
@@ -44,10 +46,11 @@ function graphWindow(frame: MainWindowFrame): GraphWindow {
 
 export function MainWindowView(props: {
   frame: MainWindowFrame;
+  explorer: ExplorerStore;
   settings: SettingsStore;
   editing: EditingOperations;
 }) {
-  const { frame, settings } = props;
+  const { frame, explorer, settings } = props;
   const localization = useLocalization();
   const { t } = localization;
   const state = useSyncExternalStore(frame.subscribe, frame.getSnapshot);
@@ -101,6 +104,7 @@ export function MainWindowView(props: {
       // The web view's own menu never opens; the graph canvases handle their own right clicks.
       onContextMenu={(event) => event.preventDefault()}
     >
+      <ExplorerSidebar explorer={explorer} />
       <div className="workspace">
         <header className="metadata-strip">
           <span className="metadata-file" title={strip.fileLabel}>
@@ -142,7 +146,7 @@ export function MainWindowView(props: {
             showPlaybackMarker={false}
             heterodyneFrequency={null}
             onOpenFile={() => frame.openFileDialog()}
-            onOpenDirectory={() => void frame.chooseFolder()}
+            onOpenDirectory={() => void explorer.openDirectory()}
             onShift={(direction) =>
               frame.dispatchViewport({
                 type: "shift",
