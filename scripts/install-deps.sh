@@ -10,8 +10,11 @@ packages=(
   nlohmann-json3-dev libgtest-dev clang clang-format libclang-rt-14-dev nodejs npm
   # run time
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good xdg-utils
+  # the web view's sound reaches the desktop's sound server through GStreamer's PulseAudio sink
+  gstreamer1.0-pulseaudio
   # tests
   xvfb xauth dbus dbus-x11 webkit2gtk-driver python3-gi gir1.2-gtk-3.0 xdotool openssl
+  pulseaudio pulseaudio-utils
   # references for tests and benchmarks
   python3-numpy python3-scipy sox libsndfile1-dev libfftw3-dev
 )

@@ -57,7 +57,7 @@ mkdir "$corpus/wav" "$corpus/metadata"
 build-fuzz/wav_reader_fuzz -max_total_time=40 -timeout=10 -print_final_stats=1 "$corpus/wav" 2>&1 | tail -n 5
 # The fixture files of the metadata tests seed it; the one above the chunk size limit would
 # raise the fuzzer's input length to a megabyte, so it stays out.
-/usr/bin/python3 core/tests/recorder_metadata_fixtures.py "$corpus/metadata"
+/usr/bin/python3 tools/fixtures/recorder_metadata_fixtures.py "$corpus/metadata"
 find "$corpus/metadata" -size +64k -delete
 build-fuzz/recorder_metadata_fuzz -max_total_time=20 -timeout=10 -print_final_stats=1 \
   "$corpus/metadata" 2>&1 | tail -n 5

@@ -30,7 +30,7 @@ class RecorderMetadataFiles : public testing::Test {
   static void SetUpTestSuite() {
     directory_ = new FileTree();
     const std::string script =
-        std::string(VELORAN_SOURCE_DIR) + "/core/tests/recorder_metadata_fixtures.py";
+        std::string(VELORAN_SOURCE_DIR) + "/tools/fixtures/recorder_metadata_fixtures.py";
     status_ = std::system(
         ("/usr/bin/python3 " + quoted(script) + " " + quoted(directory_->path())).c_str());
     std::ifstream manifest(directory_->path("manifest.json"));

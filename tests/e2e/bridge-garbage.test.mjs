@@ -14,7 +14,9 @@ const REFUSED_WINDOW_CALLER = "This page may not use the application's window op
 const REFUSED_COMMAND_CALLER = "This page may not call the application's commands.";
 
 async function assertStillAnswering(session) {
-  assert.deepEqual(await inPage(session, "return await veloran.shell('listWindows');"), { value: ["main"] });
+  assert.deepEqual(await inPage(session, "return await veloran.shell('listWindows');"), {
+    value: ["main"],
+  });
   assert.deepEqual(await inPage(session, "return await veloran.invoke('no_such_command', {});"), {
     error: "command no_such_command not found",
   });
@@ -48,23 +50,54 @@ describe("garbage on the bridge", () => {
   test("window operations with wrong types, unknown names and huge values answer errors", async () => {
     const { session } = app;
     const cases = [
-      [["createWindow", { label: "x", url: "index.html", title: 42 }], "invalid args `title` for operation `createWindow`: expected a string or null"],
-      [["createWindow", { label: "x", url: "index.html", width: 1e308 }], "invalid args `width` for operation `createWindow`: expected an integer from 1 to 32767"],
-      [["createWindow", { url: "index.html" }], "invalid args `label` for operation `createWindow`: missing field"],
-      [["setTitle", { title: "t".repeat(5000) }], "invalid args `title` for operation `setTitle`: expected a string of at most 4096 bytes"],
-      [["setAlwaysOnTop", { value: "yes" }], "invalid args `value` for operation `setAlwaysOnTop`: expected a boolean"],
+      [
+        ["createWindow", { label: "x", url: "index.html", title: 42 }],
+        "invalid args `title` for operation `createWindow`: expected a string or null",
+      ],
+      [
+        ["createWindow", { label: "x", url: "index.html", width: 1e308 }],
+        "invalid args `width` for operation `createWindow`: expected an integer from 1 to 32767",
+      ],
+      [
+        ["createWindow", { url: "index.html" }],
+        "invalid args `label` for operation `createWindow`: missing field",
+      ],
+      [
+        ["setTitle", { title: "t".repeat(5000) }],
+        "invalid args `title` for operation `setTitle`: expected a string of at most 4096 bytes",
+      ],
+      [
+        ["setAlwaysOnTop", { value: "yes" }],
+        "invalid args `value` for operation `setAlwaysOnTop`: expected a boolean",
+      ],
       [["emit", { name: 7 }], "invalid args `name` for operation `emit`: expected a string"],
       [["formatDisk", {}], "Unknown window operation formatDisk."],
-      [["listWindows", [1, 2]], "invalid args for operation `listWindows`: expected one JSON object"],
+      [
+        ["listWindows", [1, 2]],
+        "invalid args for operation `listWindows`: expected one JSON object",
+      ],
     ];
     for (const [[operation, args], error] of cases) {
-      assert.deepEqual(await inPage(session, "return await veloran.shell(args[0], args[1]);", operation, args), { error }, operation);
+      assert.deepEqual(
+        await inPage(session, "return await veloran.shell(args[0], args[1]);", operation, args),
+        { error },
+        operation,
+      );
     }
     // A label of a million characters is quoted short.
-    const huge = await inPage(session, "return await veloran.shell('windowInfo', { label: 'a'.repeat(1e6) });");
+    const huge = await inPage(
+      session,
+      "return await veloran.shell('windowInfo', { label: 'a'.repeat(1e6) });",
+    );
     assert.ok(huge.error.startsWith("invalid args `label` for operation `windowInfo`"), huge.error);
-    const unknown = await inPage(session, "return await veloran.shell('windowInfo', { label: 'a'.repeat(4000) });");
-    assert.ok(unknown.error.startsWith("No window is labelled aaa") && unknown.error.length < 300, unknown.error);
+    const unknown = await inPage(
+      session,
+      "return await veloran.shell('windowInfo', { label: 'a'.repeat(4000) });",
+    );
+    assert.ok(
+      unknown.error.startsWith("No window is labelled aaa") && unknown.error.length < 300,
+      unknown.error,
+    );
     await assertStillAnswering(session);
   });
 
@@ -98,7 +131,11 @@ describe("garbage on the bridge", () => {
       ["", `'{"path":'`, notObject],
       ["", `new Uint8Array([0xff, 0xfe, 0])`, notObject],
       ["?raw=bytes", `new Uint8Array([1, 0])`, "The command body is truncated."],
-      ["?raw=bytes", `new Uint8Array([255, 255, 255, 255, 123, 125])`, "The command body is truncated."],
+      [
+        "?raw=bytes",
+        `new Uint8Array([255, 255, 255, 255, 123, 125])`,
+        "The command body is truncated.",
+      ],
       ["", `new Uint8Array(100 * 1024 * 1024).fill(32)`, notObject],
       ["", `'{"path": "' + "a".repeat(100 * 1024 * 1024) + '"}'`, null],
     ];
@@ -109,10 +146,16 @@ describe("garbage on the bridge", () => {
       if (error !== null) assert.equal(answer.text, error, body);
       else assert.ok(answer.text.length < 1000, "a 100 MB path is not echoed");
     }
-    assert.deepEqual(await inPage(session, "return await veloran.invoke('read_wav_metadata', { path: 5 });"), {
-      error: "invalid args `path` for command `read_wav_metadata`: expected a string",
-    });
-    const page = await inPage(session, `return (await fetch("/index.html")).headers.get("X-Content-Type-Options");`);
+    assert.deepEqual(
+      await inPage(session, "return await veloran.invoke('read_wav_metadata', { path: 5 });"),
+      {
+        error: "invalid args `path` for command `read_wav_metadata`: expected a string",
+      },
+    );
+    const page = await inPage(
+      session,
+      `return (await fetch("/index.html")).headers.get("X-Content-Type-Options");`,
+    );
     assert.equal(page.value, "nosniff");
     await assertStillAnswering(session);
   });
@@ -145,8 +188,18 @@ describe("garbage on the bridge", () => {
     assert.ok(!fs.existsSync(target), "the frame wrote a file");
     if (report.value !== "blocked") {
       assert.notEqual(report.value.command, "null", "the command channel answered the frame");
-      assert.ok(report.value.command === REFUSED_COMMAND_CALLER || report.value.command.startsWith("failed"), report.value.command);
-      assert.ok(report.value.shell === "failed" || JSON.stringify(report.value.shell).includes("may not") || JSON.stringify(report.value.shell).includes("no channel") || String(report.value.shell).startsWith("failed"), JSON.stringify(report.value.shell));
+      assert.ok(
+        report.value.command === REFUSED_COMMAND_CALLER ||
+          report.value.command.startsWith("failed"),
+        report.value.command,
+      );
+      assert.ok(
+        report.value.shell === "failed" ||
+          JSON.stringify(report.value.shell).includes("may not") ||
+          JSON.stringify(report.value.shell).includes("no channel") ||
+          String(report.value.shell).startsWith("failed"),
+        JSON.stringify(report.value.shell),
+      );
     }
     await assertStillAnswering(session);
   });
@@ -156,7 +209,11 @@ describe("garbage on the bridge", () => {
     const profile = path.join(folder, ".profile");
     fs.writeFileSync(profile, "before");
     fs.symlinkSync(profile, path.join(folder, "calls.csv"));
-    const save = await inPage(session, "return await veloran.invoke('save_csv_file', { path: args[0], content: 'x;y', saveAs: false });", path.join(folder, "calls.csv"));
+    const save = await inPage(
+      session,
+      "return await veloran.invoke('save_csv_file', { path: args[0], content: 'x;y', saveAs: false });",
+      path.join(folder, "calls.csv"),
+    );
     assert.deepEqual(save, { error: "The file must use the .csv or .txt extension." });
     assert.equal(fs.readFileSync(profile, "utf8"), "before");
 
@@ -165,16 +222,33 @@ describe("garbage on the bridge", () => {
     fs.symlinkSync("/dev/zero", path.join(folder, "zero.wav"));
     for (const name of ["pipe.wav", "zero.wav"]) {
       for (const command of ["read_wav_metadata", "read_audio_file"]) {
-        assert.deepEqual(await inPage(session, "return await veloran.invoke(args[0], { path: args[1] });", command, path.join(folder, name)), {
-          error: "The path does not name a regular file.",
-        }, `${command} ${name}`);
+        assert.deepEqual(
+          await inPage(
+            session,
+            "return await veloran.invoke(args[0], { path: args[1] });",
+            command,
+            path.join(folder, name),
+          ),
+          {
+            error: "The path does not name a regular file.",
+          },
+          `${command} ${name}`,
+        );
       }
     }
 
     for (const url of ["http://x --help", "https://example.org/\nrm", "javascript:alert(1)"]) {
-      assert.deepEqual(await inPage(session, "return await veloran.invoke('open_external_url', { url: args[0] });", url), {
-        error: "URL externe non autorisee.",
-      }, url);
+      assert.deepEqual(
+        await inPage(
+          session,
+          "return await veloran.invoke('open_external_url', { url: args[0] });",
+          url,
+        ),
+        {
+          error: "URL externe non autorisee.",
+        },
+        url,
+      );
     }
     await assertStillAnswering(session);
   });

@@ -133,7 +133,7 @@ describe("windows opened from the main window", () => {
   test("switching the main window to French and dark turns the open windows' texts, not their titles", async () => {
     await createPowerSpectrumWindow(driver, "en", "light");
     await waitForPage(driver, "power-spectrum", {
-      text: "Veloran - Power Spectrum",
+      text: "POWER SPECTRUM",
       lang: "en",
       dark: false,
     });
@@ -153,7 +153,7 @@ describe("windows opened from the main window", () => {
       dark: true,
     });
     await waitForPage(driver, "power-spectrum", {
-      text: "Veloran - Densité spectrale",
+      text: "DENSITÉ SPECTRALE",
       lang: "fr",
       dark: true,
     });

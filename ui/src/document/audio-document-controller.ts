@@ -14,7 +14,7 @@ import { FileNavigation, nextFile, previousFile } from "./file-navigation";
 import { FileOpener } from "./open-file";
 import { ProgressiveWindowLoader } from "./progressive-window-loader";
 import type { DocumentRangeReader, FileSampleReader, SampleBlock } from "./sample-block";
-import { saveDocument, wav16Format } from "./save-file";
+import { saveDocument, wavFormatFields } from "./save-file";
 
 export const BLANK_FILE_NAME = "Veloran_file.wav";
 /** Translation keys the file properties window shows for a document never saved. */
@@ -114,7 +114,7 @@ export class AudioDocumentController {
     this.store.update((state) =>
       blankCreated(state, {
         file: { name: BLANK_FILE_NAME, path: "", kind: "file", children: [] },
-        metadata: wav16Format(1, rate),
+        metadata: wavFormatFields(1, rate),
         timeline: createBufferTimeline(empty, rate),
       }),
     );

@@ -55,6 +55,11 @@ export interface FileProperties {
   readonly size: number;
 }
 
+export interface AudioSaveSession {
+  readonly token: string;
+  readonly path: string;
+}
+
 /** Every core call the audio document makes. Failures reject with the core's text. */
 export interface DocumentCommands {
   /** The open dialog; null when it is cancelled. */
@@ -68,6 +73,16 @@ export interface DocumentCommands {
    * is set; answers the path written. A cancelled dialog rejects with "dialog-cancelled".
    */
   saveAudioFile(path: string | null, bytes: Uint8Array, saveAs: boolean): Promise<string>;
+  /**
+   * Starts a save written in pieces into a temporary file beside the target (the dialog as for
+   * `saveAudioFile`); answers the save's token and the target path.
+   */
+  beginAudioSave(path: string | null, saveAs: boolean): Promise<AudioSaveSession>;
+  appendAudioSave(token: string, bytes: Uint8Array): Promise<void>;
+  /** Replaces the target by what was written; answers the path written. */
+  finishAudioSave(token: string): Promise<string>;
+  /** Abandons the save; the target stays as it was. */
+  abortAudioSave(token: string): Promise<void>;
   listSiblingAudioFiles(path: string): Promise<AudioNode[]>;
   getFileProperties(path: string): Promise<FileProperties>;
 }
@@ -91,6 +106,15 @@ export function coreDocumentCommands(): DocumentCommands {
     // The bytes go as a typed array so that the bridge sends them raw rather than as numbers.
     saveAudioFile: (path, bytes, saveAs) =>
       invokeCommand<string>("save_audio_file", { path, bytes, saveAs }),
+    beginAudioSave: (path, saveAs) =>
+      invokeCommand<AudioSaveSession>("begin_audio_save", { path, saveAs }),
+    async appendAudioSave(token, bytes) {
+      await invokeCommand<null>("append_audio_save", { token, bytes });
+    },
+    finishAudioSave: (token) => invokeCommand<string>("finish_audio_save", { token }),
+    async abortAudioSave(token) {
+      await invokeCommand<null>("abort_audio_save", { token });
+    },
     listSiblingAudioFiles: (path) =>
       invokeCommand<AudioNode[]>("list_sibling_audio_files", { path }),
     getFileProperties: (path) => invokeCommand<FileProperties>("get_file_properties", { path }),

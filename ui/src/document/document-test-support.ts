@@ -80,6 +80,16 @@ export class FakeDocumentCore implements DocumentCommands {
   chosenFile: AudioNode | null = null;
   failSiblings = false;
   failSave: string | null = null;
+  /** A streamed save fails on the piece after this many pieces (the header counts). */
+  failAppendAfter: number | null = null;
+  /** Saves in progress; a save that is never finished never reaches `files`. */
+  readonly sessions = new Map<
+    string,
+    { path: string | null; saveAs: boolean; target: string; pieces: Uint8Array[] }
+  >();
+  abortedSaves = 0;
+  largestPiece = 0;
+  private sessionCount = 0;
   private readonly gates = new Map<string, Promise<void>>();
 
   /** Holds every call on `path` until the returned function is called. */
@@ -169,16 +179,61 @@ export class FakeDocumentCore implements DocumentCommands {
     if (this.failSave !== null) throw new CommandError("save_audio_file", this.failSave);
     const target = path === null || saveAs ? this.saveDialogAnswer : path;
     if (target === null) throw new CommandError("save_audio_file", "dialog-cancelled");
+    this.store(target, bytes);
+    return target;
+  }
+
+  async beginAudioSave(path: string | null, saveAs: boolean) {
+    if (this.failSave !== null) throw new CommandError("begin_audio_save", this.failSave);
+    const target = path === null || saveAs ? this.saveDialogAnswer : path;
+    if (target === null) throw new CommandError("begin_audio_save", "dialog-cancelled");
+    this.sessionCount += 1;
+    const token = `save-${this.sessionCount}`;
+    this.sessions.set(token, { path, saveAs, target, pieces: [] });
+    return { token, path: target };
+  }
+
+  async appendAudioSave(token: string, bytes: Uint8Array): Promise<void> {
+    const session = this.sessions.get(token);
+    if (session === undefined) throw new CommandError("append_audio_save", "unknown save");
+    if (this.failAppendAfter !== null && session.pieces.length >= this.failAppendAfter) {
+      throw new CommandError("append_audio_save", "No space left on device (os error 28)");
+    }
+    session.pieces.push(bytes.slice());
+    this.largestPiece = Math.max(this.largestPiece, bytes.byteLength);
+  }
+
+  /** Records the finished save like a whole-file save and makes it readable. */
+  async finishAudioSave(token: string): Promise<string> {
+    const session = this.sessions.get(token);
+    if (session === undefined) throw new CommandError("finish_audio_save", "unknown save");
+    this.sessions.delete(token);
+    const bytes = new Uint8Array(session.pieces.reduce((n, p) => n + p.byteLength, 0));
+    let at = 0;
+    for (const piece of session.pieces) {
+      bytes.set(piece, at);
+      at += piece.byteLength;
+    }
+    this.saveCalls.push({ path: session.path, saveAs: session.saveAs, bytes });
+    this.store(session.target, bytes);
+    return session.target;
+  }
+
+  async abortAudioSave(token: string): Promise<void> {
+    this.sessions.delete(token);
+    this.abortedSaves += 1;
+  }
+
+  private store(target: string, bytes: Uint8Array): void {
     const decoded = decodeWavBytes(bytes);
     this.savedBytes.set(target, bytes);
     this.files.set(target, {
       channels: decoded.channels.length,
       sampleRate: decoded.metadata.sampleRate,
       frames: decoded.channels[0].length,
-      bitsPerSample: 16,
+      bitsPerSample: decoded.metadata.bitsPerSample,
       sample: (c, f) => decoded.channels[c][f],
     });
-    return target;
   }
 
   async listSiblingAudioFiles(path: string): Promise<AudioNode[]> {

@@ -10,13 +10,13 @@ import {
 } from "./document-transitions";
 import { createBufferTimeline } from "./edit-timeline";
 import { fileNode } from "./document-test-support";
-import { wav16Format } from "./save-file";
+import { wavFormatFields } from "./save-file";
 
 const held = [new Float32Array([0.5, -0.5, 0.25, 0])];
 const clipboard = [new Float32Array([1])];
 const oldTimeline = createBufferTimeline(held, 8000);
 const newTimeline = createBufferTimeline([new Float32Array(4)], 4000);
-const format = wav16Format(1, 4000);
+const format = wavFormatFields(1, 4000);
 
 /** An edited document: a file with history, a clipboard, a window that starts at frame 100. */
 const edited: AudioDocumentState = {
@@ -41,7 +41,7 @@ const edited: AudioDocumentState = {
       wavMetadata: null,
     },
   ],
-  wavMetadata: wav16Format(1, 8000),
+  wavMetadata: wavFormatFields(1, 8000),
 };
 
 const fresh = [new Float32Array(4)];

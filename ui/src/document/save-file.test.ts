@@ -21,8 +21,8 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-/** One LSB of the 16-bit encoder, which maps positive samples with a scale of 32767. */
-const LSB = 1 / 32767;
+/** One step of 16-bit PCM. */
+const LSB = 1 / 32768;
 
 function snapshotOf(timeline: EditTimeline | null): DocumentSnapshot {
   return {
@@ -37,7 +37,7 @@ function snapshotOf(timeline: EditTimeline | null): DocumentSnapshot {
 }
 
 describe("saving a document with a timeline", () => {
-  it("writes 16-bit PCM at the document's own rate and takes the written name", async () => {
+  it("keeps the file's sample format (24-bit stereo) and rate, and takes the written name", async () => {
     const { core, host, controller, store } = documentHarness({
       "/rec/a.wav": patternFile(2, 96000, 1000, 24),
     });
@@ -50,24 +50,26 @@ describe("saving a document with a timeline", () => {
     const call = core.saveCalls[0];
     expect(call).toMatchObject({ path: "/rec/a.wav", saveAs: true });
     expect(call.bytes).toBeInstanceOf(Uint8Array);
-    expect(decodeWavBytes(call.bytes).metadata).toEqual({
+    const decoded = decodeWavBytes(call.bytes);
+    expect(decoded.metadata).toEqual({
       audioFormat: 1,
       channels: 2,
       sampleRate: 96000,
-      byteRate: 384000,
-      blockAlign: 4,
-      bitsPerSample: 16,
+      byteRate: 576000,
+      blockAlign: 6,
+      bitsPerSample: 24,
     });
+    expect(firstMismatch(decoded.channels[1], patternFile(2, 96000, 1000), 1, 0)).toBe(-1);
     const state = store.getSnapshot();
     expect(state.activeFile).toEqual(fileNode("/out/night 1.wav"));
     expect(state.wavMetadata).toEqual({
       audioFormat: 1,
       channels: 2,
       sampleRate: 96000,
-      byteRate: 384000,
-      blockAlign: 4,
-      bitsPerSample: 16,
-      dataSize: 4000,
+      byteRate: 576000,
+      blockAlign: 6,
+      bitsPerSample: 24,
+      dataSize: 6000,
       duration: 1000 / 96000,
       sampleCount: 1000,
     });
@@ -120,12 +122,7 @@ describe("saving a document with a timeline", () => {
     const head = (await controller.readAudioRange(0, 6000)).channels[0];
     expect(head[99]).toBeCloseTo(patternSample(0, 99), 4);
     expect(Math.abs(head[200] - patternSample(0, 1200))).toBeLessThanOrEqual(LSB);
-    expect(Array.from(head.subarray(5000, 5004))).toEqual([
-      16383 / 32768,
-      -0.5,
-      8191 / 32768,
-      -0.25,
-    ]);
+    expect(Array.from(head.subarray(5000, 5004))).toEqual([0.5, -0.5, 0.25, -0.25]);
   });
 
   it("keeps the history when saving to another file", async () => {
@@ -154,6 +151,51 @@ describe("saving a document with a timeline", () => {
     expect(core.saveCalls[0].bytes.byteLength).toBe(44);
     expect(store.getSnapshot().activeFile).toEqual(fileNode("/rec/new.wav"));
     expect(store.getSnapshot().wavMetadata).toMatchObject({ sampleCount: 0, dataSize: 0 });
+  });
+});
+
+describe("streaming a long document to the core", () => {
+  it("sends the header then pieces of at most 2,000,000 frames, and the file holds every sample", async () => {
+    const { core, controller, store } = documentHarness({
+      "/rec/long.wav": patternFile(2, 384000, 4_500_000, 24),
+    });
+    await controller.openFile(fileNode("/rec/long.wav"));
+    const base = store.getSnapshot().timeline as EditTimeline;
+    store.dispatch(
+      { type: "set-timeline", value: deleteTimelineRange(base, { start: 10, end: 20 }) },
+      { type: "set-dirty", value: true },
+    );
+    await expect(controller.saveCurrentFile()).resolves.toBe(true);
+    expect(core.largestPiece).toBe(2_000_000 * 2 * 3);
+    const written = core.files.get("/rec/long.wav");
+    expect(written?.frames).toBe(4_499_990);
+    expect(written?.bitsPerSample).toBe(24);
+    const expected = patternFile(2, 384000, 4_500_000);
+    for (const [start, count] of [
+      [0, 10],
+      [4_000_000, 1000],
+    ]) {
+      const block = await controller.readAudioRange(start, count);
+      expect(firstMismatch(block.channels[1], expected, 1, start + (start > 0 ? 10 : 0))).toBe(-1);
+    }
+  });
+
+  it("a piece that cannot be written abandons the save: the previous file stays", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    const original = patternFile(1, 384000, 4_500_000);
+    const { core, host, controller, store } = documentHarness({ "/rec/long.wav": original });
+    await controller.openFile(fileNode("/rec/long.wav"));
+    const base = store.getSnapshot().timeline as EditTimeline;
+    store.dispatch(
+      { type: "set-timeline", value: deleteTimelineRange(base, { start: 0, end: 5 }) },
+      { type: "set-dirty", value: true },
+    );
+    core.failAppendAfter = 2;
+    await expect(controller.saveCurrentFile()).resolves.toBe(false);
+    expect(core.files.get("/rec/long.wav")).toBe(original);
+    expect([core.abortedSaves, core.sessions.size]).toEqual([1, 0]);
+    expect(host.error).toBe("error.saveWav");
+    expect(store.getSnapshot().isDirty).toBe(true);
   });
 });
 
@@ -200,7 +242,10 @@ describe("saving a document without a timeline", () => {
     const harness = documentHarness();
     harness.store.dispatch(
       { type: "set-active-file", value: fileNode("/rec/a.wav") },
-      { type: "set-channels", value: [new Float32Array(10), new Float32Array(10)] },
+      {
+        type: "set-channels",
+        value: [Float32Array.from({ length: 10 }, (_, i) => i * 0.25), new Float32Array(10)],
+      },
       { type: "set-sample-rate", value: 22050 },
       {
         type: "set-metadata",
@@ -226,17 +271,20 @@ describe("saving a document without a timeline", () => {
     expect(host.error).toBe("error.partialPreviewSave");
   });
 
-  it("writes the samples in memory and keeps the format fields only", async () => {
+  it("writes the samples in memory as 64-bit float, unclipped, and keeps the format fields only", async () => {
     const { core, controller, store } = documentOf(10);
     await expect(controller.saveCurrentFile()).resolves.toBe(true);
-    expect(core.saveCalls[0].bytes.byteLength).toBe(44 + 10 * 2 * 2);
+    expect(core.saveCalls[0].bytes.byteLength).toBe(44 + 10 * 2 * 8);
+    expect(Array.from(decodeWavBytes(core.saveCalls[0].bytes).channels[0])).toEqual(
+      Array.from({ length: 10 }, (_, i) => i * 0.25),
+    );
     expect(store.getSnapshot().wavMetadata).toEqual({
-      audioFormat: 1,
+      audioFormat: 3,
       channels: 2,
       sampleRate: 22050,
-      byteRate: 88200,
-      blockAlign: 4,
-      bitsPerSample: 16,
+      byteRate: 352800,
+      blockAlign: 16,
+      bitsPerSample: 64,
     });
     expect(store.getSnapshot().isDirty).toBe(false);
   });

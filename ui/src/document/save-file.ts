@@ -1,6 +1,7 @@
-// Saving the document as a 16-bit PCM WAV at its own sample rate. A document with a timeline is
-// read whole through it; afterwards the document reads the file just written, since the file it
-// came from may be the one rewritten. The save dialog is the core's; a cancel is silent.
+// Saving the document as a WAV at its own sample rate, in the sample encoding of the file it
+// came from (16-bit PCM for a blank document). A document with a timeline is streamed to the core
+// piece by piece; afterwards the document reads the file just written, since the file it came
+// from may be the one rewritten. The save dialog is the core's; a cancel is silent.
 
 import type {
   AudioDocumentState,
@@ -8,18 +9,23 @@ import type {
   DocumentSnapshot,
 } from "./audio-document-store";
 import { loadedFrameCount } from "./audio-document-store";
-import { loadCompleteAudio } from "./complete-load";
 import type { AudioNode, DocumentCommands, DocumentMetadata } from "./document-commands";
 import { saved } from "./document-transitions";
 import { yieldToEventLoop, type DocumentHost, type DocumentTimers } from "./document-host";
 import {
-  createBufferTimeline,
+  MAX_FRAMES_PER_READ,
   createFileTimeline,
   readTimelineRange,
   type EditTimeline,
 } from "./edit-timeline";
 import { isDialogCancelled } from "../platform/invoke";
-import { encodeWav16 } from "./wav-codec";
+import {
+  encodeWav,
+  encodeWavFrames,
+  encodeWavHeader,
+  writableSampleFormat,
+  type WavSampleFormat,
+} from "./wav-codec";
 
 export interface SaveFileDependencies {
   readonly store: AudioDocumentStore;
@@ -28,44 +34,26 @@ export interface SaveFileDependencies {
   readonly timers: DocumentTimers;
 }
 
-const WAV16_HEADER_BYTES = 44;
-
 /** The text after the last slash or backslash. */
 export function fileNameOf(path: string): string {
   return path.slice(Math.max(path.lastIndexOf("/"), path.lastIndexOf("\\")) + 1);
 }
 
-/** The format fields of a 16-bit PCM WAV file. */
-export function wav16Format(channelCount: number, sampleRate: number): DocumentMetadata {
+/** The format fields of a WAV file in the given encoding (16-bit PCM unless told). */
+export function wavFormatFields(
+  channelCount: number,
+  sampleRate: number,
+  format: WavSampleFormat = { audioFormat: 1, bitsPerSample: 16 },
+): DocumentMetadata {
+  const bytesPerSample = Math.ceil(format.bitsPerSample / 8);
   return {
-    audioFormat: 1,
+    audioFormat: format.audioFormat,
     channels: channelCount,
     sampleRate,
-    byteRate: sampleRate * channelCount * 2,
-    blockAlign: channelCount * 2,
-    bitsPerSample: 16,
+    byteRate: sampleRate * channelCount * bytesPerSample,
+    blockAlign: channelCount * bytesPerSample,
+    bitsPerSample: format.bitsPerSample,
   };
-}
-
-/**
- * Frames [start, start + count) of 16-bit WAV bytes as floats, converted exactly as the core
- * converts them when it reads the file back.
- */
-function savedFrames(
-  bytes: Uint8Array,
-  channelCount: number,
-  start: number,
-  count: number,
-): Float32Array[] {
-  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
-  return Array.from({ length: channelCount }, (_, c) => {
-    const samples = new Float32Array(count);
-    let offset = WAV16_HEADER_BYTES + (start * channelCount + c) * 2;
-    for (let f = 0; f < count; f += 1, offset += channelCount * 2) {
-      samples[f] = view.getInt16(offset, true) / 32768;
-    }
-    return samples;
-  });
 }
 
 function readsFile(timeline: EditTimeline | null, path: string): boolean {
@@ -88,29 +76,57 @@ export function historyAfterRewrite(
   return firstKept === 0 ? history : history.slice(firstKept);
 }
 
-/** The written file as a file timeline; its samples in memory if the core cannot read it back. */
+/** The written file as a file timeline; an error when the core reads it back differently. */
 async function timelineOfWrittenFile(
   commands: DocumentCommands,
   path: string,
-  bytes: Uint8Array,
   channelCount: number,
   frames: number,
   sampleRate: number,
 ): Promise<EditTimeline> {
-  try {
-    const metadata = await commands.readWavMetadata(path);
-    if (
-      metadata.sampleCount === frames &&
-      metadata.channels === channelCount &&
-      metadata.sampleRate === sampleRate
-    ) {
-      return createFileTimeline(path, metadata);
-    }
-    console.warn("The saved WAV file reads back differently.", metadata);
-  } catch (error) {
-    console.warn("Unable to read the saved WAV file back.", error);
+  const metadata = await commands.readWavMetadata(path);
+  if (
+    metadata.sampleCount !== frames ||
+    metadata.channels !== channelCount ||
+    metadata.sampleRate !== sampleRate
+  ) {
+    throw new Error("The saved WAV file reads back differently.");
   }
-  return createBufferTimeline(savedFrames(bytes, channelCount, 0, frames), sampleRate);
+  return createFileTimeline(path, metadata);
+}
+
+/**
+ * Streams the timeline to the core: the header, then pieces of at most MAX_FRAMES_PER_READ
+ * frames, each read, encoded and sent before the next is read, so the whole file never sits in
+ * memory. The core writes a temporary file that replaces the target only when the save
+ * finishes; any failure abandons it and the previous file stays.
+ */
+async function streamTimeline(
+  deps: SaveFileDependencies,
+  timeline: EditTimeline,
+  format: WavSampleFormat,
+  path: string | null,
+  saveAs: boolean,
+): Promise<string> {
+  const { commands, timers } = deps;
+  const fileReader = commands.readWavSampleRange.bind(commands);
+  const channelCount = Math.max(1, timeline.channelCount);
+  const frames = timeline.length;
+  const header = encodeWavHeader(format, channelCount, timeline.sampleRate, frames);
+  const { token } = await commands.beginAudioSave(path, saveAs);
+  try {
+    await commands.appendAudioSave(token, header);
+    for (let start = 0; start < frames; start += MAX_FRAMES_PER_READ) {
+      const count = Math.min(MAX_FRAMES_PER_READ, frames - start);
+      const block = await readTimelineRange(timeline, start, count, fileReader);
+      await commands.appendAudioSave(token, encodeWavFrames(block.channels, format));
+      await yieldToEventLoop(timers);
+    }
+    return await commands.finishAudioSave(token);
+  } catch (error) {
+    await commands.abortAudioSave(token).catch(() => undefined);
+    throw error;
+  }
 }
 
 async function saveTimeline(
@@ -119,46 +135,35 @@ async function saveTimeline(
   timeline: EditTimeline,
   saveAs: boolean,
 ): Promise<boolean> {
-  const { store, commands, host, timers } = deps;
+  const { store, commands, host } = deps;
   const rate = timeline.sampleRate;
-  const fileReader = commands.readWavSampleRange.bind(commands);
-  const whole = await loadCompleteAudio(
-    (start, count) => readTimelineRange(timeline, start, count, fileReader),
-    timeline.length,
-    rate,
-    { yieldBetweenChunks: () => yieldToEventLoop(timers) },
-  );
-  const channels =
-    whole.channels.length > 0
-      ? whole.channels
-      : Array.from({ length: Math.max(1, timeline.channelCount) }, () => new Float32Array(0));
-  const channelCount = channels.length;
-  const frames = channels[0].length;
-  const bytes = encodeWav16(channels, rate);
-  const written = await commands.saveAudioFile(
+  const channelCount = Math.max(1, timeline.channelCount);
+  const frames = timeline.length;
+  const format = writableSampleFormat(store.getSnapshot().wavMetadata);
+  const written = await streamTimeline(
+    deps,
+    timeline,
+    format,
     active.path === "" ? null : active.path,
-    bytes,
     saveAs,
   );
-  const savedTimeline = await timelineOfWrittenFile(
-    commands,
-    written,
-    bytes,
-    channelCount,
-    frames,
-    rate,
-  );
+  const savedTimeline = await timelineOfWrittenFile(commands, written, channelCount, frames, rate);
+  const fileReader = commands.readWavSampleRange.bind(commands);
+  // The window the document holds, read again from the file just written.
+  const held = store.getSnapshot();
+  const start = held.audioWindowStartSample;
+  const count = Math.max(0, Math.min(loadedFrameCount(held), frames - start));
+  const window =
+    count > 0 ? await readTimelineRange(savedTimeline, start, count, fileReader) : null;
 
   store.update((now) => {
     // An edit that landed while the file was written keeps its timeline and stays unsaved.
     const unchanged = now.timeline === timeline;
-    const start = now.audioWindowStartSample;
-    const count = Math.max(0, Math.min(loadedFrameCount(now), frames - start));
     return saved(now, {
       file: { ...active, name: fileNameOf(written), path: written },
       metadata: {
-        ...wav16Format(channelCount, rate),
-        dataSize: frames * channelCount * 2,
+        ...wavFormatFields(channelCount, rate, format),
+        dataSize: frames * channelCount * Math.ceil(format.bitsPerSample / 8),
         duration: rate > 0 ? frames / rate : 0,
         sampleCount: frames,
       },
@@ -166,8 +171,11 @@ async function saveTimeline(
       written: unchanged
         ? {
             timeline: savedTimeline,
-            channels: count > 0 ? savedFrames(bytes, channelCount, start, count) : now.channels,
-            startSample: start,
+            channels:
+              window !== null && now.audioWindowStartSample === start
+                ? window.channels
+                : now.channels,
+            startSample: now.audioWindowStartSample,
           }
         : undefined,
       clean: unchanged,
@@ -191,7 +199,8 @@ async function saveChannels(
     host.showError("error.partialPreviewSave");
     return false;
   }
-  const bytes = encodeWav16(state.channels, state.sampleRate);
+  const format = writableSampleFormat(state.wavMetadata);
+  const bytes = encodeWav(state.channels, state.sampleRate, format);
   const written = await commands.saveAudioFile(
     active.path === "" ? null : active.path,
     bytes,
@@ -200,7 +209,7 @@ async function saveChannels(
   store.update((now) =>
     saved(now, {
       file: { ...active, name: fileNameOf(written), path: written },
-      metadata: wav16Format(Math.max(1, state.channels.length), state.sampleRate),
+      metadata: wavFormatFields(Math.max(1, state.channels.length), state.sampleRate, format),
       clean: true,
     }),
   );

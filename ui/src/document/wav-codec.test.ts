@@ -4,7 +4,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { afterAll, describe, expect, it } from "vitest";
-import { decodeWavBytes, encodeWav16, type WavFormat } from "./wav-codec";
+import { decodeWavBytes, encodeWav, encodeWav16, type WavFormat } from "./wav-codec";
 
 // Debian's interpreter carries NumPy; the first python3 on PATH may not.
 const PYTHON = "/usr/bin/python3";
@@ -315,9 +315,10 @@ describe("encodeWav16", () => {
     [-2, -32768],
     [-1 / 65536, 0],
     [1 / 65536, 0],
-    [0.5, 16383],
+    [0.5, 16384],
     [-0.5, -16384],
-    [0.25, 8191],
+    [0.25, 8192],
+    [32767 / 32768, 32767],
     [-0.99999, -32767],
     [Number.NaN, 0],
     [Number.POSITIVE_INFINITY, 32767],
@@ -342,7 +343,7 @@ describe("encodeWav16", () => {
       width: 2,
       rate: 384000,
       frames: 4,
-      samples: [16383, 8191, -8192, -16384, 0, 24575, 32767, 0, 0, -32768, 0, 4095],
+      samples: [16384, 8192, -8192, -16384, 0, 24576, 32767, 0, 0, -32768, 0, 4096],
     });
     expect(decodeWavBytes(bytes).metadata).toEqual({
       audioFormat: 1,
@@ -362,5 +363,75 @@ describe("encodeWav16", () => {
     expect(decoded.metadata.byteRate).toBe(96000);
     expect(decoded.channels).toEqual([new Float32Array(0)]);
     expect(new DataView(bytes.buffer).getUint32(4, true)).toBe(36);
+  });
+});
+
+describe("encodeWav", () => {
+  it("gives back every 16-bit value it read, so saving an untouched file changes nothing", () => {
+    const values = new Int16Array(65536);
+    for (let i = 0; i < values.length; i += 1) values[i] = i - 32768;
+    const decoded = decodeWavBytes(
+      encodeWav16([Float32Array.from(values, (v) => v / 32768)], 8000),
+    );
+    const again = encodeWav16(decoded.channels, 8000);
+    expect(new Int16Array(again.buffer.slice(44))).toEqual(values);
+  });
+
+  // Each depth: values as the reader produces them come back unchanged; full scale and beyond.
+  it.each([
+    {
+      audioFormat: 1,
+      bits: 8,
+      samples: [-1, -0.5, 0, 127 / 128, 2],
+      expected: [-1, -0.5, 0, 127 / 128, 127 / 128],
+    },
+    {
+      audioFormat: 1,
+      bits: 16,
+      samples: [-1, 1 / 32768, 1, -3],
+      expected: [-1, 1 / 32768, 32767 / 32768, -1],
+    },
+    {
+      audioFormat: 1,
+      bits: 24,
+      samples: [-1, -1 / 8388608, 0.25, 1.5],
+      expected: [-1, -1 / 8388608, 0.25, 8388607 / 8388608],
+    },
+    { audioFormat: 1, bits: 32, samples: [-1, 0.5, -0.125, 1], expected: [-1, 0.5, -0.125, 1] },
+    {
+      audioFormat: 3,
+      bits: 32,
+      samples: [-1.5, 0.1, 2.5],
+      expected: [-1.5, Math.fround(0.1), 2.5],
+    },
+    {
+      audioFormat: 3,
+      bits: 64,
+      samples: [-1.5, 0.1, 2.5],
+      expected: [-1.5, Math.fround(0.1), 2.5],
+    },
+  ])("format $audioFormat, $bits bits", ({ audioFormat, bits, samples, expected }) => {
+    const left = Float32Array.from(samples);
+    const right = Float32Array.from(samples, (v) => -v);
+    const bytes = encodeWav([left, right], 96000, { audioFormat, bitsPerSample: bits });
+    const decoded = decodeWavBytes(bytes);
+    expect(decoded.metadata).toEqual({
+      audioFormat,
+      channels: 2,
+      sampleRate: 96000,
+      byteRate: 96000 * 2 * (bits / 8),
+      blockAlign: 2 * (bits / 8),
+      bitsPerSample: bits,
+    });
+    expect(Array.from(decoded.channels[0])).toEqual(expected.map(Math.fround));
+    expect(decoded.channels[1].length).toBe(samples.length);
+  });
+
+  it("pads a short channel with the depth's silence (128 for 8-bit)", () => {
+    const bytes = encodeWav([new Float32Array([0.5, 0.5]), new Float32Array(0)], 8000, {
+      audioFormat: 1,
+      bitsPerSample: 8,
+    });
+    expect(Array.from(bytes.subarray(44))).toEqual([192, 128, 192, 128]);
   });
 });

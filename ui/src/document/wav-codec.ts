@@ -132,53 +132,141 @@ export function decodeWavBytes(input: Uint8Array | ArrayBuffer): DecodedWav {
   return { metadata: format, channels: decoded, duration: frames / sampleRate };
 }
 
-const WAV16_HEADER_BYTES = 44;
-
-function toInt16(sample: number): number {
-  const clamped = sample < -1 ? -1 : sample > 1 ? 1 : sample;
-  // The asymmetric scale maps −1 to −32768 and 1 to 32767; truncation sends tiny values to 0.
-  return Math.trunc(clamped < 0 ? clamped * 32768 : clamped * 32767);
+/** The sample encodings the encoder writes: integer PCM of 8 to 32 bits, or float of 32 or 64. */
+export interface WavSampleFormat {
+  readonly audioFormat: number;
+  readonly bitsPerSample: number;
 }
 
+export const PCM16_FORMAT: WavSampleFormat = { audioFormat: FORMAT_PCM, bitsPerSample: 16 };
+
+/** The file's own encoding when the encoder can write it, else 16-bit PCM. */
+export function writableSampleFormat(format: WavSampleFormat | null | undefined): WavSampleFormat {
+  if (format === null || format === undefined) return PCM16_FORMAT;
+  const { audioFormat, bitsPerSample } = format;
+  if (audioFormat === FORMAT_PCM && [8, 16, 24, 32].includes(bitsPerSample)) {
+    return { audioFormat, bitsPerSample };
+  }
+  if (audioFormat === FORMAT_FLOAT && (bitsPerSample === 32 || bitsPerSample === 64)) {
+    return { audioFormat, bitsPerSample };
+  }
+  return PCM16_FORMAT;
+}
+
+export const WAV_HEADER_BYTES = 44;
+const LARGEST_RIFF_DATA = 0xffffffff - 36;
+
 /**
- * Encodes channels as a 16-bit PCM WAV file. The first channel sets the frame count: shorter
- * channels are padded with silence, longer ones cut. No channel at all gives an empty mono file.
+ * Full-scale integer of a PCM depth, truncated toward zero and clamped: the reader divides by
+ * 2^(bits − 1), so multiplying by the same power gives back every value it read, and 1.0 lands
+ * on the largest positive code.
  */
-export function encodeWav16(
-  channels: readonly ArrayLike<number>[],
+function toPcm(sample: number, scale: number): number {
+  if (Number.isNaN(sample)) return 0;
+  const clamped = sample < -1 ? -1 : sample > 1 ? 1 : sample;
+  return Math.max(-scale, Math.min(scale - 1, Math.trunc(clamped * scale)));
+}
+
+type SampleWriter = (view: DataView, offset: number, sample: number) => void;
+
+function sampleWriter(format: WavSampleFormat): SampleWriter {
+  if (format.audioFormat === FORMAT_FLOAT) {
+    // Float files keep values beyond full scale, as the readers do.
+    return format.bitsPerSample === 64
+      ? (view, offset, sample) => view.setFloat64(offset, sample, true)
+      : (view, offset, sample) => view.setFloat32(offset, sample, true);
+  }
+  switch (format.bitsPerSample) {
+    case 8:
+      return (view, offset, sample) => view.setUint8(offset, toPcm(sample, 128) + 128);
+    case 24:
+      return (view, offset, sample) => {
+        const value = toPcm(sample, 8388608);
+        view.setUint16(offset, value & 0xffff, true);
+        view.setInt8(offset + 2, value >> 16);
+      };
+    case 32:
+      return (view, offset, sample) => view.setInt32(offset, toPcm(sample, 2147483648), true);
+    default:
+      return (view, offset, sample) => view.setInt16(offset, toPcm(sample, 32768), true);
+  }
+}
+
+/** The 44-byte header of a WAV file of `frames` frames; throws when RIFF cannot hold them. */
+export function encodeWavHeader(
+  format: WavSampleFormat,
+  channelCount: number,
   sampleRate: number,
+  frames: number,
 ): Uint8Array<ArrayBuffer> {
-  const channelCount = Math.max(1, channels.length);
-  const frames = channels.length > 0 ? channels[0].length : 0;
-  const blockAlign = channelCount * 2;
+  const bytesPerSample = Math.ceil(format.bitsPerSample / 8);
+  const blockAlign = channelCount * bytesPerSample;
   const dataBytes = frames * blockAlign;
-  const bytes = new Uint8Array(WAV16_HEADER_BYTES + dataBytes);
+  if (dataBytes > LARGEST_RIFF_DATA) throw new Error("The WAV data exceeds 4 GiB.");
+  const bytes = new Uint8Array(WAV_HEADER_BYTES);
   const view = new DataView(bytes.buffer);
   const writeText = (offset: number, text: string) => {
     for (let i = 0; i < text.length; i += 1) bytes[offset + i] = text.charCodeAt(i);
   };
-
   writeText(0, "RIFF");
   view.setUint32(4, 36 + dataBytes, true);
   writeText(8, "WAVE");
   writeText(12, "fmt ");
   view.setUint32(16, 16, true);
-  view.setUint16(20, FORMAT_PCM, true);
+  view.setUint16(20, format.audioFormat, true);
   view.setUint16(22, channelCount, true);
   view.setUint32(24, sampleRate, true);
   view.setUint32(28, sampleRate * blockAlign, true);
   view.setUint16(32, blockAlign, true);
-  view.setUint16(34, 16, true);
+  view.setUint16(34, format.bitsPerSample, true);
   writeText(36, "data");
   view.setUint32(40, dataBytes, true);
+  return bytes;
+}
 
+/**
+ * The interleaved sample bytes of `channels` (frame by frame, channels in order). The first
+ * channel sets the frame count: a shorter channel contributes silence, a longer one is cut.
+ */
+export function encodeWavFrames(
+  channels: readonly ArrayLike<number>[],
+  format: WavSampleFormat,
+): Uint8Array<ArrayBuffer> {
+  const channelCount = Math.max(1, channels.length);
+  const frames = channels.length > 0 ? channels[0].length : 0;
+  const bytesPerSample = Math.ceil(format.bitsPerSample / 8);
+  const blockAlign = channelCount * bytesPerSample;
+  const bytes = new Uint8Array(frames * blockAlign);
+  if (format.audioFormat === FORMAT_PCM && format.bitsPerSample === 8) bytes.fill(128);
+  const view = new DataView(bytes.buffer);
+  const write = sampleWriter(format);
   channels.forEach((samples, c) => {
     const available = Math.min(frames, samples.length);
-    let offset = WAV16_HEADER_BYTES + c * 2;
-    // Frames past a short channel's end keep the zeros the buffer was created with.
-    for (let f = 0; f < available; f += 1, offset += blockAlign) {
-      view.setInt16(offset, toInt16(samples[f]), true);
-    }
+    let offset = c * bytesPerSample;
+    for (let f = 0; f < available; f += 1, offset += blockAlign) write(view, offset, samples[f]);
   });
   return bytes;
+}
+
+/** A complete WAV file of the channels in the given encoding. No channel: an empty mono file. */
+export function encodeWav(
+  channels: readonly ArrayLike<number>[],
+  sampleRate: number,
+  format: WavSampleFormat,
+): Uint8Array<ArrayBuffer> {
+  const frames = channels.length > 0 ? channels[0].length : 0;
+  const header = encodeWavHeader(format, Math.max(1, channels.length), sampleRate, frames);
+  const data = encodeWavFrames(channels, format);
+  const bytes = new Uint8Array(header.length + data.length);
+  bytes.set(header);
+  bytes.set(data, header.length);
+  return bytes;
+}
+
+/** A complete 16-bit PCM WAV file of the channels. */
+export function encodeWav16(
+  channels: readonly ArrayLike<number>[],
+  sampleRate: number,
+): Uint8Array<ArrayBuffer> {
+  return encodeWav(channels, sampleRate, PCM16_FORMAT);
 }

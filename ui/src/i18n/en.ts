@@ -475,6 +475,20 @@ export const en = {
   "aria.selectionStartHandle": "Selection start",
   "tooltip.measure.time": "Time ",
 
+  // Power spectrum window: peak readout and the curve as CSV.
+  "workspace.power.copyCsv": "Copy CSV",
+  "workspace.power.csvCopied": "Power spectrum copied as CSV.",
+  "workspace.power.csvFailed": "The power spectrum CSV could not be written.",
+  "workspace.power.csvSaved": "Power spectrum saved:",
+  "workspace.power.peak": "Peak",
+  "workspace.power.saveCsv": "Save CSV",
+
+  // Audio editing.
+  "modal.filters.butterworth": "Butterworth",
+  "modal.filters.elliptic": "Elliptic",
+  "modal.filters.ellipticHint":
+    "Elliptic filters keep a 1 dB ripple in the passband and attenuate the stopband by at least 60 dB.",
+
   // Menus.
   "aria.graphMenu": "Graph menu",
 } as const;

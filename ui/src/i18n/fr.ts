@@ -480,6 +480,20 @@ export const fr: Record<TranslationKey, string> = {
   "aria.selectionStartHandle": "Début de la sélection",
   "tooltip.measure.time": "Temps ",
 
+  // Power spectrum window: peak readout and the curve as CSV.
+  "workspace.power.copyCsv": "Copier en CSV",
+  "workspace.power.csvCopied": "Densité spectrale copiée en CSV.",
+  "workspace.power.csvFailed": "Le CSV de la densité spectrale n'a pas pu être écrit.",
+  "workspace.power.csvSaved": "Densité spectrale enregistrée :",
+  "workspace.power.peak": "Pic",
+  "workspace.power.saveCsv": "Enregistrer en CSV",
+
+  // Audio editing.
+  "modal.filters.butterworth": "Butterworth",
+  "modal.filters.elliptic": "Elliptique",
+  "modal.filters.ellipticHint":
+    "Les filtres elliptiques gardent une ondulation de 1 dB dans la bande passante et atténuent la bande coupée d'au moins 60 dB.",
+
   // Menus.
   "aria.graphMenu": "Menu du graphique",
 };

@@ -3,13 +3,17 @@
 // the views only render them and tie the window-state announcements to their own lifetime.
 
 import { useEffect, useSyncExternalStore, type ReactNode } from "react";
-import { LocalizationProvider, useLocalization } from "../i18n/localization-context";
+import { LocalizationProvider } from "../i18n/localization-context";
 import { onCloseRequested } from "../platform/windows";
+import type { ExplorerStore } from "../document/explorer/explorer-store";
 import type { TableController } from "../table/table-controller";
 import { TableWindowView } from "../table/table-window-view";
+import type { EditingOperations } from "../interaction/editing/editing-operations";
 import { MainWindowView } from "./frame/main-window-view";
 import type { MenuSurface } from "./menus/menu-bar-view";
 import type { MainWindowFrame } from "./frame/main-window-frame";
+import { PowerSpectrumPage } from "./power-spectrum/power-spectrum-page";
+import type { PowerSpectrumPageModel } from "./power-spectrum/power-spectrum-page-model";
 import type { SettingsStore } from "./settings/settings-store";
 import type { AnalysisTableCloseResponder } from "./windows/close-handshake";
 import type { PageAppearance } from "./windows/page-appearance";
@@ -22,10 +26,17 @@ export type RootViewProps =
       view: "main";
       appearance: PageAppearance;
       frame: MainWindowFrame;
+      explorer: ExplorerStore;
       settings: SettingsStore;
+      editing: EditingOperations;
       menus: MenuSurface;
     }
-  | { view: "powerSpectrum"; appearance: PageAppearance; bus: EventBus }
+  | {
+      view: "powerSpectrum";
+      appearance: PageAppearance;
+      bus: EventBus;
+      model: PowerSpectrumPageModel;
+    }
   | {
       view: "analysisTable";
       appearance: PageAppearance;
@@ -44,8 +55,12 @@ function InPageLanguage(props: { appearance: PageAppearance; children: ReactNode
 
 // Child views register their own listeners in effects, which run before this one: the window
 // is announced open only once they are in place.
-function PowerSpectrumView({ bus }: { bus: EventBus }) {
-  const { t } = useLocalization();
+function PowerSpectrumView(props: {
+  bus: EventBus;
+  model: PowerSpectrumPageModel;
+  appearance: PageAppearance;
+}) {
+  const { bus } = props;
   useEffect(
     () =>
       linkWindowState({
@@ -56,11 +71,7 @@ function PowerSpectrumView({ bus }: { bus: EventBus }) {
       }),
     [bus],
   );
-  return (
-    <main className="window-page" data-view="powerSpectrum">
-      <h1>{t("window.powerSpectrum.title")}</h1>
-    </main>
-  );
+  return <PowerSpectrumPage model={props.model} appearance={props.appearance} />;
 }
 
 function AnalysisTableView(props: {
@@ -94,9 +105,15 @@ export function RootView(props: RootViewProps) {
   return (
     <InPageLanguage appearance={props.appearance}>
       {props.view === "main" ? (
-        <MainWindowView frame={props.frame} settings={props.settings} menus={props.menus} />
+        <MainWindowView
+          frame={props.frame}
+          explorer={props.explorer}
+          settings={props.settings}
+          editing={props.editing}
+          menus={props.menus}
+        />
       ) : props.view === "powerSpectrum" ? (
-        <PowerSpectrumView bus={props.bus} />
+        <PowerSpectrumView bus={props.bus} model={props.model} appearance={props.appearance} />
       ) : (
         <AnalysisTableView
           bus={props.bus}

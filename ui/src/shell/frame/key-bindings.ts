@@ -108,8 +108,8 @@ export function isFieldTarget(target: EventTarget | null): boolean {
 }
 
 /**
- * Runs a command; answers whether the key is consumed. A command whose part of the window does
- * not exist yet, or that declines (the power spectrum without samples), leaves the key alone.
+ * Runs a command; answers whether the key is consumed. A command the window does not offer, or
+ * one that declines (the power spectrum without samples), leaves the key alone.
  */
 export type KeyCommandRunner = (command: KeyCommand) => boolean;
 

@@ -4,8 +4,20 @@ import type { ViewportAction } from "../../analysis/viewport";
 import type { KeyCommand } from "./key-bindings";
 import { mainWindowKeyRunner, type MainWindowKeyTargets } from "./main-window-keys";
 
-function harness(channelLengths: number[]) {
+const NOTHING_TO_EDIT = {
+  hasSelection: false,
+  canPaste: false,
+  canUndo: false,
+  hasDocument: false,
+};
+const EVERYTHING_TO_EDIT = { hasSelection: true, canPaste: true, canUndo: true, hasDocument: true };
+
+function harness(channelLengths: number[], editable = EVERYTHING_TO_EDIT) {
   const log: string[] = [];
+  const edit = (name: string) => {
+    log.push(name);
+    return Promise.resolve();
+  };
   const views: ViewportAction[] = [];
   let switches: ChannelSwitches = { showLeftChannel: true, showRightChannel: true };
   const document = {
@@ -60,6 +72,21 @@ function harness(channelLengths: number[]) {
         return Promise.resolve();
       },
     },
+    playback: {
+      canPlay: () => channelLengths.some((length) => length > 0),
+      togglePlayback: () => log.push("toggle playback"),
+      stopPlayback: () => log.push("stop playback"),
+    },
+    editing: {
+      availability: () => editable,
+      undoLastEdit: () => log.push("undo"),
+      selectEntireSequence: () => log.push("select all"),
+      cutSelection: () => edit("cut"),
+      copySelection: () => edit("copy"),
+      pasteClipboard: () => edit("paste"),
+      deleteSelection: () => edit("delete"),
+      silenceSelection: () => edit("silence"),
+    },
     currentTime: () => 2,
   } as unknown as MainWindowKeyTargets;
   return { run: mainWindowKeyRunner(targets), log, views, switches: () => switches };
@@ -77,8 +104,17 @@ describe("mainWindowKeyRunner", () => {
     ["show-both-graphs", ["graphs true true"]],
     ["analysis-table", ["table"]],
     ["power-spectrum", ["power spectrum"]],
+    ["toggle-playback", ["toggle playback"]],
+    ["stop-playback", ["stop playback"]],
     ["select-mode-navigate", ["mode navigate"]],
     ["select-mode-measure", ["mode measure"]],
+    ["undo", ["undo"]],
+    ["cut", ["cut"]],
+    ["copy", ["copy"]],
+    ["paste", ["paste"]],
+    ["select-all", ["select all"]],
+    ["delete-selection", ["delete"]],
+    ["silence-selection", ["silence"]],
   ] as [KeyCommand, string[]][])("%s", (command, expected) => {
     const { run, log } = harness([10, 10]);
     expect(run(command)).toBe(true);
@@ -110,12 +146,16 @@ describe("mainWindowKeyRunner", () => {
 
   test.each([
     ["the power spectrum without samples", "power-spectrum", [0]],
-    ["undo, which the window does not offer yet", "undo", [10]],
-    ["playback, which the window does not have yet", "toggle-playback", [10]],
+    ["Space without samples", "toggle-playback", [0]],
+    ["undo with nothing to undo", "undo", [10]],
+    ["cut without a selection", "cut", [10]],
+    ["paste with an empty clipboard", "paste", [10]],
+    ["Ctrl+A without a document", "select-all", [0]],
+    ["M without a selection", "silence-selection", [10]],
   ] as [string, KeyCommand, number[]][])(
     "leaves the key alone for %s",
     (_name, command, lengths) => {
-      const { run, log } = harness(lengths);
+      const { run, log } = harness(lengths, NOTHING_TO_EDIT);
       expect(run(command)).toBe(false);
       expect(log).toEqual([]);
     },

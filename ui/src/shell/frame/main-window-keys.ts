@@ -1,6 +1,6 @@
-// What the main window's keys do: the file, view, graph and cursor-mode commands of the frame,
-// the document and the window set. A command this window does not offer leaves its key to the
-// web view.
+// What the main window's keys do: the file, view, graph, cursor-mode and playback commands of
+// the frame, the document and the window set. A command this window does not offer leaves its
+// key to the web view.
 import {
   showBothChannels,
   showBothGraphs,
@@ -11,6 +11,8 @@ import {
   type ChannelSwitches,
 } from "../../analysis/graph-layout";
 import { zoomAction, ZOOM_IN_FACTOR, ZOOM_OUT_FACTOR } from "../../analysis/viewport";
+import type { EditingOperations } from "../../interaction/editing/editing-operations";
+import type { PlaybackController } from "../../interaction/playback/playback-controller";
 import type { KeyCommand, KeyCommandRunner } from "./key-bindings";
 import type { MainWindowFrame } from "./main-window-frame";
 
@@ -32,12 +34,54 @@ export interface MainWindowKeyTargets {
     openPowerSpectrum(): Promise<void>;
     openAnalysisTable(): Promise<void>;
   };
-  /** The playback position the zoom keys keep in place; the start until playback exists. */
+  readonly playback: Pick<PlaybackController, "togglePlayback" | "stopPlayback" | "canPlay">;
+  readonly editing: Pick<
+    EditingOperations,
+    | "availability"
+    | "undoLastEdit"
+    | "cutSelection"
+    | "copySelection"
+    | "pasteClipboard"
+    | "selectEntireSequence"
+    | "deleteSelection"
+    | "silenceSelection"
+  >;
+  /** The playback position the zoom keys keep in place. */
   readonly currentTime: () => number;
 }
 
 function logFailure(what: string): (error: unknown) => void {
   return (error) => console.error(what, error);
+}
+
+type EditCommand =
+  "undo" | "cut" | "copy" | "paste" | "select-all" | "delete-selection" | "silence-selection";
+
+/** An editing key is consumed only when its command is available, like its menu item. */
+function runEdit(editing: MainWindowKeyTargets["editing"], command: EditCommand): boolean {
+  const available = editing.availability();
+  const failed = logFailure("Unable to apply the audio edit.");
+  switch (command) {
+    case "undo":
+      if (!available.canUndo) return false;
+      editing.undoLastEdit();
+      return true;
+    case "select-all":
+      if (!available.hasDocument) return false;
+      editing.selectEntireSequence();
+      return true;
+    case "paste":
+      if (!available.canPaste) return false;
+      editing.pasteClipboard().catch(failed);
+      return true;
+    default:
+      if (!available.hasSelection) return false;
+      if (command === "cut") editing.cutSelection().catch(failed);
+      else if (command === "copy") editing.copySelection().catch(failed);
+      else if (command === "delete-selection") editing.deleteSelection().catch(failed);
+      else editing.silenceSelection().catch(failed);
+      return true;
+  }
 }
 
 export function mainWindowKeyRunner(targets: MainWindowKeyTargets): KeyCommandRunner {
@@ -105,6 +149,21 @@ export function mainWindowKeyRunner(targets: MainWindowKeyTargets): KeyCommandRu
         // Without samples the key is not consumed.
         if ((documentState().channels[0]?.length ?? 0) === 0) return false;
         windows.openPowerSpectrum().catch(logFailure("Unable to open the power spectrum."));
+        return true;
+      case "undo":
+      case "cut":
+      case "copy":
+      case "paste":
+      case "select-all":
+      case "delete-selection":
+      case "silence-selection":
+        return runEdit(targets.editing, command);
+      case "toggle-playback":
+        if (!targets.playback.canPlay()) return false;
+        targets.playback.togglePlayback();
+        return true;
+      case "stop-playback":
+        targets.playback.stopPlayback();
         return true;
       case "analysis-table":
         windows.openAnalysisTable().catch(logFailure("Unable to open the analysis table."));

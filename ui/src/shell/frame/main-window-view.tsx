@@ -13,10 +13,14 @@ import {
   createDisplayFormatters,
   frequencyInterpretationFactor,
 } from "../../analysis/interpretation";
+import type { ExplorerStore } from "../../document/explorer/explorer-store";
 import { formatClock, formatFrequency } from "../../i18n/formatters";
 import { useLocalization } from "../../i18n/localization-context";
 import { SelectionTooltip } from "../../interaction/cursors/selection-tooltip";
+import { EditingDialogs } from "../../interaction/editing/editing-dialogs";
+import type { EditingOperations } from "../../interaction/editing/editing-operations";
 import { onDragDrop } from "../../platform/windows";
+import { ExplorerSidebar } from "../explorer/explorer-sidebar";
 import { GraphContextMenu } from "../menus/context-menu-view";
 import { MenuBar, type MenuSurface } from "../menus/menu-bar-view";
 import { useMenuFacts } from "../menus/use-menu-facts";
@@ -45,10 +49,12 @@ function graphWindow(frame: MainWindowFrame): GraphWindow {
 
 export function MainWindowView(props: {
   frame: MainWindowFrame;
+  explorer: ExplorerStore;
   settings: SettingsStore;
+  editing: EditingOperations;
   menus: MenuSurface;
 }) {
-  const { frame, settings, menus } = props;
+  const { frame, explorer, settings, menus } = props;
   const menuFacts = useMenuFacts(frame, settings);
   const localization = useLocalization();
   const { t } = localization;
@@ -103,6 +109,7 @@ export function MainWindowView(props: {
       // The web view's own menu never opens; the graph canvases handle their own right clicks.
       onContextMenu={(event) => event.preventDefault()}
     >
+      <ExplorerSidebar explorer={explorer} />
       <div className="workspace">
         <MenuBar menus={menus} facts={menuFacts} settings={settings} />
         <header className="metadata-strip">
@@ -145,7 +152,7 @@ export function MainWindowView(props: {
             showPlaybackMarker={false}
             heterodyneFrequency={null}
             onOpenFile={() => frame.openFileDialog()}
-            onOpenDirectory={() => void frame.chooseFolder()}
+            onOpenDirectory={() => void explorer.openDirectory()}
             onShift={(direction) =>
               frame.dispatchViewport({
                 type: "shift",
@@ -173,6 +180,7 @@ export function MainWindowView(props: {
             )}
           />
         )}
+        <EditingDialogs operations={props.editing} sampleRate={document.sampleRate} />
         <GraphContextMenu cursors={frame.cursors} facts={menuFacts} commands={menus.commands} />
         <StatusLine errorText={state.errorText} busy={busy} />
         {state.unsaved.showUnsavedPrompt && (

@@ -3,6 +3,8 @@
 // operation exists.
 
 import type { CursorStore } from "../../interaction/cursors/cursor-store";
+import type { EditingOperations } from "../../interaction/editing/editing-operations";
+import type { PlaybackController } from "../../interaction/playback/playback-controller";
 import type { KeyCommand, KeyCommandRunner } from "../frame/key-bindings";
 import type { MainWindowFrame } from "../frame/main-window-frame";
 import type { CommandId } from "./menu-enabling";
@@ -31,6 +33,11 @@ export interface MenuCommandTargets {
     "selectMode" | "zoomTemporalSelection" | "clearSelection" | "dispatchSelection"
   >;
   readonly windows: { openDocumentation(): Promise<void> };
+  readonly playback: Pick<
+    PlaybackController,
+    "playSequence" | "playSelection" | "stopPlayback" | "toggleHeterodyne" | "seek"
+  >;
+  readonly editing: Pick<EditingOperations, "openVolumeDialog" | "openFiltersDialog">;
   readonly runKey: KeyCommandRunner;
   /** The channel visibility in force and its setter. */
   readonly channels: {
@@ -44,7 +51,7 @@ function logFailure(what: string): (error: unknown) => void {
 }
 
 export function menuCommands(targets: MenuCommandTargets): Partial<Record<CommandId, MenuCommand>> {
-  const { frame, cursors, runKey, channels } = targets;
+  const { frame, cursors, runKey, channels, playback, editing } = targets;
   const key = (command: KeyCommand, closing: MenuClosing = "after"): MenuCommand => ({
     run: () => void runKey(command),
     closing,
@@ -54,6 +61,7 @@ export function menuCommands(targets: MenuCommandTargets): Partial<Record<Comman
     after(() => {
       const duration = frame.document.store.getSnapshot().duration;
       const time = boundary === "start" ? 0 : duration;
+      playback.seek(time);
       cursors.dispatchSelection({ type: "set-range", selection: null });
       cursors.dispatchSelection({ type: "set-marker", marker: time });
       const viewDuration = frame.getSnapshot().viewport.duration;
@@ -85,6 +93,15 @@ export function menuCommands(targets: MenuCommandTargets): Partial<Record<Comman
       run: () => void frame.document.openFileProperties(),
       closing: "self",
     },
+    "menu.edit.undo": key("undo"),
+    "menu.edit.cut": key("cut"),
+    "menu.edit.copy": key("copy"),
+    "menu.edit.paste": key("paste"),
+    "menu.edit.selectSequence": key("select-all"),
+    "menu.edit.delete": key("delete-selection"),
+    "menu.edit.silence": key("silence-selection"),
+    "menu.edit.volume": after(() => editing.openVolumeDialog()),
+    "menu.edit.filters": after(() => editing.openFiltersDialog()),
     "menu.graphs.rightChannel": key("show-right-only"),
     "menu.graphs.leftChannel": key("show-left-only"),
     "menu.graphs.bothChannels": key("show-both-channels"),
@@ -92,6 +109,9 @@ export function menuCommands(targets: MenuCommandTargets): Partial<Record<Comman
     "menu.graphs.waveform": key("show-waveform-only"),
     "menu.graphs.bothGraphs": key("show-both-graphs"),
     "menu.graphs.powerSpectrum": key("power-spectrum"),
+    "menu.sounds.play": after(() => playback.playSequence()),
+    "menu.sounds.stop": after(() => playback.stopPlayback()),
+    "menu.sounds.heterodyne": after(() => playback.toggleHeterodyne()),
     "menu.sounds.start": goToBoundary("start"),
     "menu.sounds.end": goToBoundary("end"),
     "menu.tools.zoomIn": key("zoom-in"),
@@ -110,6 +130,10 @@ export function menuCommands(targets: MenuCommandTargets): Partial<Record<Comman
     },
     "context.zoomSelection": after(() => cursors.zoomTemporalSelection()),
     "context.clearSelection": after(() => cursors.clearSelection()),
+    "context.playSelection": after(() => playback.playSelection()),
+    "context.cut": key("cut"),
+    "context.copy": key("copy"),
+    "context.paste": key("paste"),
     "context.selectionCursor": after(() => cursors.selectMode("navigate")),
     "context.measurementCursor": after(() => cursors.selectMode("measure")),
     "context.leftChannel": flipChannel("left"),

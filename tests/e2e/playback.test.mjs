@@ -1,0 +1,218 @@
+// Listening end to end: the real executable plays into a private sound server whose null sink
+// is recorded, and the recording is measured with NumPy. Slowed playback must lower the pitch
+// with the speed, time expansion must slow rate 1 by the factor, and the heterodyne detector
+// must let through only the band around its reference; S must stop the sound.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { after, before, describe, test } from "node:test";
+import { inPage, launch } from "./app.mjs";
+import { CAPTURE_RATE, SoundServer } from "./sound-server.mjs";
+
+const folder = mkdtempSync(path.join(tmpdir(), "veloran-playback-"));
+const MEASURE = path.resolve(import.meta.dirname, "sound_measure.py");
+const SILENCE_RMS = 0.003;
+
+// A 16-bit mono WAV holding one sine tone at half scale.
+function toneFile(name, { rate, frequency, seconds }) {
+  const file = path.join(folder, name);
+  execFileSync("/usr/bin/python3", [
+    "-c",
+    `
+import sys, wave
+import numpy as np
+rate, frequency, seconds = int(sys.argv[2]), float(sys.argv[3]), float(sys.argv[4])
+t = np.arange(int(round(rate * seconds))) / rate
+samples = np.round(0.5 * 32767 * np.sin(2 * np.pi * frequency * t)).astype("<i2")
+with wave.open(sys.argv[1], "wb") as out:
+    out.setnchannels(1); out.setsampwidth(2); out.setframerate(rate)
+    out.writeframes(samples.tobytes())
+`,
+    file,
+    String(rate),
+    String(frequency),
+    String(seconds),
+  ]);
+  return file;
+}
+
+function measure(samples, ...probes) {
+  const file = path.join(folder, "measured.f32");
+  writeFileSync(file, Buffer.from(samples.buffer, samples.byteOffset, samples.byteLength));
+  return JSON.parse(
+    execFileSync("/usr/bin/python3", [MEASURE, file, ...probes.map(String)], { encoding: "utf8" }),
+  );
+}
+
+/** Seconds of sound since the first loud 10 ms window, and seconds of silence at the end. */
+function soundSoFar(recording) {
+  const samples = recording.samples();
+  const window = CAPTURE_RATE / 100;
+  let first = -1;
+  let last = -1;
+  for (let start = 0; start + window <= samples.length; start += window) {
+    let sum = 0;
+    for (let index = start; index < start + window; index++) sum += samples[index] ** 2;
+    if (Math.sqrt(sum / window) > SILENCE_RMS) {
+      if (first < 0) first = start;
+      last = start + window;
+    }
+  }
+  if (first < 0) return { sounding: 0, silentTail: 0 };
+  return {
+    sounding: (last - first) / CAPTURE_RATE,
+    silentTail: (samples.length - last) / CAPTURE_RATE,
+  };
+}
+
+async function run(driver, body, ...args) {
+  const answer = await inPage(
+    driver,
+    `const { frame, playback, session } = window.__veloranAutomation; ${body}`,
+    ...args,
+  );
+  if (answer.error) throw new Error(answer.error);
+  return answer.value;
+}
+
+async function openWhole(driver, file, frames) {
+  await run(
+    driver,
+    "await frame.document.openFile({ name: args[0].split('/').pop(), path: args[0], kind: 'file', children: [] });",
+    file,
+  );
+  await driver.waitFor(
+    () =>
+      run(
+        driver,
+        `const doc = frame.document.store.getSnapshot();
+      return doc.activeFile?.path === args[0] && !frame.getSnapshot().loading && doc.channels[0]?.length === args[1];`,
+        file,
+        frames,
+      ),
+    { timeoutMs: 30000, what: `${path.basename(file)} to be held whole` },
+  );
+}
+
+// A real key press through WebDriver's input actions.
+async function press(driver, key) {
+  await driver.request("POST", "/actions", {
+    actions: [
+      {
+        type: "key",
+        id: "keyboard",
+        actions: [
+          { type: "keyDown", value: key },
+          { type: "keyUp", value: key },
+        ],
+      },
+    ],
+  });
+}
+
+function playbackState(driver) {
+  return run(driver, "return playback.getSnapshot();");
+}
+
+describe("listening through the sound server", () => {
+  let sound;
+  let app;
+  let driver;
+  before(async () => {
+    sound = await SoundServer.start();
+    app = await launch({ env: { PULSE_SERVER: sound.address } });
+    driver = app.session;
+  });
+  after(async () => {
+    await app?.quit();
+    await sound?.stop();
+    rmSync(folder, { recursive: true, force: true });
+  });
+
+  test("plays a 384 kHz recording at rate 1/10 ten times longer and ten times lower", async () => {
+    const seconds = 0.6;
+    const file = toneFile("tone-40k.wav", { rate: 384000, frequency: 40000, seconds });
+    await openWhole(driver, file, 384000 * seconds);
+    await run(driver, "playback.setPlaybackRate(0.1);");
+    const recording = sound.record();
+    await press(driver, " ");
+    await recording.waitUntil(
+      () => soundSoFar(recording).silentTail > 0.5 && soundSoFar(recording).sounding > 0,
+      "the slowed tone to be played out",
+      40000,
+    );
+    await driver.waitUntil(
+      () => playbackState(driver),
+      (state) => !state.isPlaying && state.currentTime === seconds,
+      { what: "playback to end" },
+    );
+    const result = measure(await recording.stop());
+    const [start, end] = result.extent;
+    assert.ok(Math.abs(result.dominant - 4000) <= 40, `heard at ${result.dominant} Hz`);
+    assert.ok(Math.abs(end - start - 10 * seconds) <= 0.15, `heard for ${end - start} s`);
+    await run(driver, "playback.setPlaybackRate(1); playback.stopPlayback();");
+  });
+
+  test("hears a 45 kHz call at 5 kHz through a 40 kHz detector, 4 kHz one wheel step up, until S", async () => {
+    const file = toneFile("tone-45k.wav", { rate: 384000, frequency: 45000, seconds: 1 });
+    await openWhole(driver, file, 384000);
+    await run(driver, "playback.toggleHeterodyne(); playback.tuneHeterodyne(40000);");
+    let recording = sound.record();
+    await press(driver, " ");
+    await recording.waitUntil(
+      () => soundSoFar(recording).sounding > 1.5,
+      "1.5 s of heterodyne sound",
+    );
+    let result = measure(await recording.stop(), 3200, 5000);
+    assert.ok(Math.abs(result.dominant - 5000) <= 50, `heard at ${result.dominant} Hz`);
+    assert.ok(
+      result.probes["3200"] < result.amplitude / 100,
+      `3.2 kHz at ${result.probes["3200"]} of ${result.amplitude}`,
+    );
+
+    const tuned = await run(
+      driver,
+      "playback.tuneHeterodyneWithWheel({ deltaY: -1, shiftKey: false }, 192000); return playback.getSnapshot().heterodyneFrequency;",
+    );
+    assert.equal(tuned, 41000);
+    recording = sound.record();
+    await recording.waitUntil(() => soundSoFar(recording).sounding > 1, "1 s of retuned sound");
+    result = measure(await recording.stop());
+    assert.ok(Math.abs(result.dominant - 4000) <= 40, `heard at ${result.dominant} Hz`);
+
+    recording = sound.record();
+    await recording.waitUntil(() => soundSoFar(recording).sounding > 0.2, "the sound before S");
+    await press(driver, "s");
+    await recording.waitUntil(() => soundSoFar(recording).silentTail > 0.5, "silence after S");
+    await driver.waitUntil(
+      () => playbackState(driver),
+      (state) => !state.isPlaying && state.currentTime === 0,
+      { what: "the stop" },
+    );
+    await recording.stop();
+  });
+
+  test("gives nothing below the cutoff for a 50 kHz call at the 40 kHz reference", async () => {
+    const file = toneFile("tone-50k.wav", { rate: 384000, frequency: 50000, seconds: 1 });
+    await openWhole(driver, file, 384000);
+    await run(
+      driver,
+      "if (!playback.getSnapshot().heterodyneEnabled) playback.toggleHeterodyne(); playback.tuneHeterodyne(40000);",
+    );
+    const recording = sound.record();
+    await press(driver, " ");
+    await recording.waitUntil(
+      () => soundSoFar(recording).sounding > 1.5,
+      "1.5 s of heterodyne sound",
+    );
+    const result = measure(await recording.stop(), 1800, 10000);
+    await press(driver, "s");
+    assert.ok(Math.abs(result.dominant - 10000) <= 100, `heard at ${result.dominant} Hz`);
+    assert.ok(
+      result.strongestBelow6k < result.probes["10000"] / 30,
+      `strongest below 6 kHz ${result.strongestBelow6k}, 10 kHz at ${result.probes["10000"]}`,
+    );
+  });
+});

@@ -1,0 +1,107 @@
+// The power spectrum of one block of samples: frames of N with 75 % overlap (one zero-padded
+// frame for a block no longer than N), each windowed and turned into dB with a −160 dB floor,
+// and for every bin the mean of the strongest half of its frames' levels. No smoothing, no
+// window-gain or one-sided correction. Where the samples come from is the caller's business.
+
+import { RealFft } from "../../spectral/fft";
+import { makeWindow } from "../../spectral/window";
+import type { PowerSpectrumPoint } from "./power-spectrum-types";
+
+export const POWER_SPECTRUM_OVERLAP = 0.75;
+export const STRONGEST_FRACTION = 0.5;
+export const POWER_FLOOR_DB = -160;
+export const POWER_MAGNITUDE_EPSILON = 1e-12;
+
+export function powerDecibels(magnitude: number): number {
+  const level = 20 * Math.log10(magnitude + POWER_MAGNITUDE_EPSILON);
+  // A NaN sample gives a NaN magnitude; it reads as the floor rather than poisoning the mean.
+  return level > POWER_FLOOR_DB ? level : POWER_FLOOR_DB;
+}
+
+export function powerSpectrumHop(fftSize: number): number {
+  return Math.max(1, Math.floor(fftSize * (1 - POWER_SPECTRUM_OVERLAP)));
+}
+
+/** Frames taken from M samples: one (zero-padded) when M ≤ N, else every whole frame. */
+export function powerSpectrumFrameCount(sampleCount: number, fftSize: number): number {
+  if (sampleCount <= fftSize) return 1;
+  return Math.floor((sampleCount - fftSize) / powerSpectrumHop(fftSize)) + 1;
+}
+
+/** Sum of the `count` largest values of `values` (reordered in place), by quickselect. */
+function sumOfLargest(values: Float64Array, count: number): number {
+  let low = 0;
+  let high = values.length - 1;
+  // Afterwards values[0 … count) hold the `count` largest, in no particular order.
+  const target = count - 1;
+  while (low < high) {
+    const pivot = values[(low + high) >> 1];
+    let i = low;
+    let j = high;
+    while (i <= j) {
+      while (values[i] > pivot) i += 1;
+      while (values[j] < pivot) j -= 1;
+      if (i <= j) {
+        const swap = values[i];
+        values[i] = values[j];
+        values[j] = swap;
+        i += 1;
+        j -= 1;
+      }
+    }
+    if (target <= j) high = j;
+    else if (target >= i) low = i;
+    else break;
+  }
+  let sum = 0;
+  for (let k = 0; k < count; k += 1) sum += values[k];
+  return sum;
+}
+
+/**
+ * The curve of bins 0 … N/2 − 1 for `samples` at `sampleRate` (frequencies k × rate ÷ N).
+ * Throws when N is not a power of two; an empty block is one frame of zeros.
+ */
+export function computePowerSpectrum(
+  samples: Float32Array,
+  sampleRate: number,
+  fftSize: number,
+  windowKind: string,
+): PowerSpectrumPoint[] {
+  const fft = RealFft.ofSize(fftSize);
+  const bins = fftSize >> 1;
+  const window = makeWindow(windowKind, fftSize);
+  const buffers = fft.createBuffers();
+  const magnitudes = new Float64Array(bins);
+  const levels = new Float64Array(bins);
+
+  if (samples.length <= fftSize) {
+    // The padding is windowed too: a short block sees only the window's first part.
+    const padded = new Float32Array(fftSize);
+    padded.set(samples);
+    fft.loadWindowed(padded, 0, window, buffers);
+    fft.magnitudes(buffers, magnitudes);
+    for (let k = 0; k < bins; k += 1) levels[k] = powerDecibels(magnitudes[k]);
+  } else {
+    const hop = powerSpectrumHop(fftSize);
+    const frames = powerSpectrumFrameCount(samples.length, fftSize);
+    // Bin-major, so that each bin's levels are one contiguous run for the selection below.
+    const byBin = new Float64Array(frames * bins);
+    for (let i = 0; i < frames; i += 1) {
+      fft.loadWindowed(samples, i * hop, window, buffers);
+      fft.magnitudes(buffers, magnitudes);
+      for (let k = 0; k < bins; k += 1) byBin[k * frames + i] = powerDecibels(magnitudes[k]);
+    }
+    const strongest = Math.max(1, Math.ceil(frames * STRONGEST_FRACTION));
+    for (let k = 0; k < bins; k += 1) {
+      const run = byBin.subarray(k * frames, (k + 1) * frames);
+      levels[k] = sumOfLargest(run, strongest) / strongest;
+    }
+  }
+
+  const points: PowerSpectrumPoint[] = new Array(bins);
+  for (let k = 0; k < bins; k += 1) {
+    points[k] = { frequency: (k * sampleRate) / fftSize, decibels: levels[k] };
+  }
+  return points;
+}

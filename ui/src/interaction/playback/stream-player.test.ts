@@ -1,0 +1,138 @@
+import { describe, expect, it } from "vitest";
+import {
+  ArraySource,
+  FakeAudioEnvironment,
+  ramp,
+  recordingCallbacks,
+  settle,
+} from "./playback-test-support";
+import { StreamPlayer } from "./stream-player";
+
+// Sample values are their index plus one, so silence (0) never looks like a sample.
+function setUp(options: { samples: number; sourceRate: number; outputRate: number }) {
+  const environment = new FakeAudioEnvironment(options.outputRate);
+  const callbacks = recordingCallbacks();
+  const source = new ArraySource(
+    [Float32Array.from(ramp(options.samples), (value) => value + 1)],
+    options.sourceRate,
+  );
+  const player = new StreamPlayer(environment, callbacks);
+  player.configure(source);
+  return { environment, callbacks, source, player };
+}
+
+describe("StreamPlayer rendering", () => {
+  it("interpolates linearly across a chunk boundary", async () => {
+    // Step 0.5: source 10 Hz, output 20 Hz. Chunks are 40 samples long.
+    const { environment, player } = setUp({ samples: 200, sourceRate: 10, outputRate: 20 });
+    player.playFrom(3.8);
+    await settle();
+    expect(Array.from(environment.lastOutput.pull(1)[0])).toEqual([39]);
+    await settle(); // the prefetched second chunk arrives
+    expect(Array.from(environment.lastOutput.pull(4)[0])).toEqual([39.5, 40, 40.5, 41]);
+  });
+
+  it("renders silence without advancing while a chunk is missing", async () => {
+    const { environment, source, player } = setUp({ samples: 200, sourceRate: 10, outputRate: 10 });
+    player.playFrom(3.8);
+    await settle();
+    source.hold = true;
+    expect(Array.from(environment.lastOutput.pull(4)[0])).toEqual([39, 40, 0, 0]);
+    expect(Array.from(environment.lastOutput.pull(2)[0])).toEqual([0, 0]);
+    source.releaseHeld();
+    await settle();
+    expect(Array.from(environment.lastOutput.pull(2)[0])).toEqual([41, 42]);
+  });
+
+  it("finishes once the end has been heard, and plays again from the start", async () => {
+    const { environment, callbacks, player } = setUp({
+      samples: 20,
+      sourceRate: 10,
+      outputRate: 10,
+    });
+    player.playFrom(1.5);
+    await settle();
+    const output = environment.lastOutput;
+    expect(Array.from(output.pull(8)[0])).toEqual([16, 17, 18, 19, 20, 0, 0, 0]);
+    environment.runDeferred();
+    expect(callbacks.events).toEqual(["play"]);
+    output.time = 0.5;
+    output.pull(8);
+    environment.runDeferred();
+    expect(callbacks.events).toEqual(["play", "ended"]);
+    expect(callbacks.times.at(-1)).toBe(2);
+    expect(output.closed).toBe(true);
+
+    player.playSequence();
+    await settle();
+    expect(Array.from(environment.lastOutput.pull(2)[0])).toEqual([1, 2]);
+  });
+
+  it("does not start when the first chunk cannot be read", async () => {
+    const { environment, source, player } = setUp({ samples: 200, sourceRate: 10, outputRate: 10 });
+    source.failing = true;
+    player.playFrom(1);
+    await settle();
+    expect(environment.outputs).toHaveLength(0);
+    expect(player.active).toBe(false);
+  });
+
+  it("starts only the latest of overlapping requests", async () => {
+    const { environment, source, player } = setUp({ samples: 200, sourceRate: 10, outputRate: 10 });
+    source.hold = true;
+    player.playFrom(1);
+    player.playFrom(12);
+    source.releaseHeld();
+    await settle();
+    expect(environment.outputs).toHaveLength(1);
+    expect(environment.lastOutput.pull(1)[0][0]).toBe(121);
+
+    player.stop();
+    player.playFrom(2);
+    player.stop();
+    source.releaseHeld();
+    await settle();
+    expect(environment.outputs).toHaveLength(1);
+  });
+});
+
+describe("StreamPlayer clock", () => {
+  it("re-bases the clock on a rate change and resumes where the sound was heard", async () => {
+    const { environment, callbacks, player } = setUp({
+      samples: 10000,
+      sourceRate: 1000,
+      outputRate: 1000,
+    });
+    player.playFrom(0);
+    await settle();
+    const output = environment.lastOutput;
+    output.pull(4000); // rendered far ahead of what was heard
+    output.time = 1;
+    expect(player.currentTime()).toBeCloseTo(1);
+    player.setRate(0.5);
+    output.time = 2;
+    expect(player.currentTime()).toBeCloseTo(1.5);
+
+    player.pause();
+    expect(callbacks.events.at(-1)).toBe("pause");
+    expect(player.currentTime()).toBeCloseTo(1.5);
+    player.playSequence();
+    await settle();
+    expect(environment.lastOutput.pull(1)[0][0]).toBe(1501);
+  });
+
+  it("stop returns to the start", async () => {
+    const { environment, callbacks, player } = setUp({
+      samples: 200,
+      sourceRate: 10,
+      outputRate: 10,
+    });
+    player.playFrom(5);
+    await settle();
+    environment.lastOutput.pull(10);
+    player.stop();
+    expect(player.currentTime()).toBe(0);
+    expect(callbacks.times.at(-1)).toBe(0);
+    expect(environment.lastOutput.closed).toBe(true);
+  });
+});
