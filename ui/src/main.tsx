@@ -176,6 +176,7 @@ function start(container: HTMLElement): void {
     installKeyHandler(window, runKey);
     const menus = {
       store: menuBar,
+      playback,
       commands: menuCommands({
         frame,
         cursors: frame.cursors,

@@ -24,6 +24,12 @@ import "./menus.css";
 export interface MenuSurface {
   readonly store: MenuBarStore;
   readonly commands: Partial<Record<CommandId, MenuCommand>>;
+  /** The playback rate the "Playback rate" submenu shows and sets. */
+  readonly playback: {
+    subscribe(listener: () => void): () => void;
+    getSnapshot(): { readonly playbackRate: number };
+    setPlaybackRate(rate: number): void;
+  };
 }
 
 const LANGUAGES: readonly {
@@ -53,6 +59,8 @@ export function MenuBar(props: {
   const { store, commands } = menus;
   const { t, language } = useLocalization();
   const state = useSyncExternalStore(store.subscribe, store.getSnapshot, store.getSnapshot);
+  const readRate = () => menus.playback.getSnapshot().playbackRate;
+  const playbackRate = useSyncExternalStore(menus.playback.subscribe, readRate, readRate);
 
   // Where the focus was before a menu opened, given back when it closes.
   const focusBefore = useRef<Element | null>(null);
@@ -117,14 +125,13 @@ export function MenuBar(props: {
     };
     switch (submenu) {
       case "rate":
-        // The rates wait for playback: shown, none chosen yet.
         return PLAYBACK_RATES.map((rate) => (
           <MenuRow
             key={rate}
             label={playbackRateLabel(rate)}
-            enabled={false}
-            checked={false}
-            onChoose={() => undefined}
+            enabled
+            checked={rate === playbackRate}
+            onChoose={closeAfter(() => menus.playback.setPlaybackRate(rate))}
           />
         ));
       case "quick-settings":

@@ -9,7 +9,7 @@ import { MenuBarStore } from "./menu-bar-store";
 import type { MenuCommand } from "./menu-commands";
 import type { CommandId, MenuFacts } from "./menu-enabling";
 import { MenuBar } from "./menu-bar-view";
-import type { MenuName } from "./menu-state";
+import type { MenuName, SubmenuName } from "./menu-state";
 
 const STEREO: MenuFacts = {
   activeFile: true,
@@ -26,6 +26,11 @@ const STEREO: MenuFacts = {
   rightShown: false,
 };
 const RUNS: MenuCommand = { run: () => undefined, closing: "after" };
+const PLAYBACK = {
+  subscribe: () => () => undefined,
+  getSnapshot: () => ({ playbackRate: 0.1 }),
+  setPlaybackRate: () => undefined,
+};
 const SETTINGS = {
   applyAudioInterpretationPreset: () => undefined,
   setLanguagePreference: () => undefined,
@@ -43,20 +48,28 @@ function rows(markup: string): Map<string, { enabled: boolean; hint: string }> {
   return found;
 }
 
+function menuBarMarkup(
+  language: Language,
+  open: MenuName,
+  commands: Partial<Record<CommandId, MenuCommand>>,
+  submenu?: SubmenuName,
+) {
+  const store = new MenuBarStore();
+  store.dispatch({ type: "click-label", menu: open });
+  if (submenu !== undefined) store.dispatch({ type: "toggle-submenu", submenu });
+  return renderToStaticMarkup(
+    <LocalizationProvider language={language}>
+      <MenuBar menus={{ store, commands, playback: PLAYBACK }} facts={STEREO} settings={SETTINGS} />
+    </LocalizationProvider>,
+  );
+}
+
 function menuBar(
   language: Language,
   open: MenuName,
   commands: Partial<Record<CommandId, MenuCommand>>,
 ) {
-  const store = new MenuBarStore();
-  store.dispatch({ type: "click-label", menu: open });
-  return rows(
-    renderToStaticMarkup(
-      <LocalizationProvider language={language}>
-        <MenuBar menus={{ store, commands }} facts={STEREO} settings={SETTINGS} />
-      </LocalizationProvider>,
-    ),
-  );
+  return rows(menuBarMarkup(language, open, commands));
 }
 
 describe("menu bar rows", () => {
@@ -75,6 +88,19 @@ describe("menu bar rows", () => {
     const shown = menuBar("en", "graphs", { "menu.graphs.rightChannel": RUNS });
     expect(shown.get("Show Right channel")).toEqual({ enabled: true, hint: "Ctrl+Shift+R" });
     expect(shown.get("Show Power Spectrum")?.enabled).toBe(false);
+  });
+});
+
+describe("submenus", () => {
+  it.each<[MenuName, SubmenuName, string]>([
+    ["sounds", "rate", "1/10"],
+    ["settings", "language", "English"],
+  ])("%s > %s marks the value in force (%s)", (open, submenu, current) => {
+    const markup = menuBarMarkup("en", open, {}, submenu);
+    const checked = [...markup.matchAll(/<button([^>]*)>/g)]
+      .filter((match) => match[1].includes('aria-checked="true"'))
+      .map((match) => /aria-label="([^"]*)"/.exec(match[1])?.[1]);
+    expect(checked).toEqual([current]);
   });
 });
 
