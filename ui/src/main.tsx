@@ -13,6 +13,8 @@ import { getAppVersion, setWindowFocus, setWindowTitle } from "./platform/window
 import { installKeyHandler } from "./shell/frame/key-bindings";
 import { MainWindowFrame } from "./shell/frame/main-window-frame";
 import { mainWindowKeyRunner } from "./shell/frame/main-window-keys";
+import { MenuBarStore } from "./shell/menus/menu-bar-store";
+import { menuCommands } from "./shell/menus/menu-commands";
 import { createMainWindowExplorer } from "./shell/explorer/main-window-explorer";
 import { PowerSpectrumLink } from "./shell/power-spectrum/power-spectrum-link";
 import { PowerSpectrumPageModel } from "./shell/power-spectrum/power-spectrum-page-model";
@@ -71,6 +73,7 @@ function start(container: HTMLElement): void {
     // The session's settings follow the frame's view window, and the frame needs the settings.
     const link: { frame?: MainWindowFrame; playback?: PlaybackController } = {};
     const powerSpectrum = new PowerSpectrumLink(storage, shellEventBus);
+    const menuBar = new MenuBarStore();
     const session = new MainWindowSession({
       storage,
       bus: shellEventBus,
@@ -104,6 +107,7 @@ function start(container: HTMLElement): void {
         await invokeCommand("open_external_url", { url });
       },
       hooks: {
+        closeMenu: () => menuBar.close(),
         pausePlayback: () => link.playback?.pausePlayback(),
         installAudioPlayback: (channels, rate) =>
           link.playback?.installAudioPlayback(channels, rate),
@@ -140,7 +144,7 @@ function start(container: HTMLElement): void {
       selection: frame.cursors,
       reader: documentCommands.readWavSampleRange.bind(documentCommands),
       host: {
-        closeMenu: () => undefined,
+        closeMenu: () => menuBar.close(),
         showError: (key) => frame.showError(key),
         installAudioPlayback: (channels, rate) => playback.installAudioPlayback(channels, rate),
         setCurrentTime: (time) => playback.setCurrentTime(time),
@@ -153,26 +157,46 @@ function start(container: HTMLElement): void {
       runFilter: createFilterRunner(),
     });
     void frame.loadAppIcon();
-    installKeyHandler(
-      window,
-      mainWindowKeyRunner({
+    const channels = {
+      current: () => session.settings.getSnapshot().applied,
+      set: (showLeftChannel: boolean, showRightChannel: boolean) =>
+        session.settings.setChannelVisibility(showLeftChannel, showRightChannel),
+    };
+    const runKey = mainWindowKeyRunner({
+      frame,
+      channels: {
+        current: channels.current,
+        set: (switches) => channels.set(switches.showLeftChannel, switches.showRightChannel),
+      },
+      windows: session.windows,
+      playback,
+      editing,
+      currentTime: () => playback.getSnapshot().currentTime,
+    });
+    installKeyHandler(window, runKey);
+    const menus = {
+      store: menuBar,
+      playback,
+      commands: menuCommands({
         frame,
-        channels: {
-          current: () => session.settings.getSnapshot().applied,
-          set: (switches) =>
-            session.settings.setChannelVisibility(
-              switches.showLeftChannel,
-              switches.showRightChannel,
-            ),
-        },
+        cursors: frame.cursors,
         windows: session.windows,
+        runKey,
+        channels,
         playback,
         editing,
-        currentTime: () => playback.getSnapshot().currentTime,
       }),
-    );
+    };
     exposeForAutomation({ session, frame, explorer, playback, editing, ...benchmarkProbes() });
-    props = { view: "main", appearance, frame, explorer, settings: session.settings, editing };
+    props = {
+      view: "main",
+      appearance,
+      frame,
+      explorer,
+      settings: session.settings,
+      editing,
+      menus,
+    };
   } else if (page.view === "analysisTable") {
     const closeResponder = new AnalysisTableCloseResponder(shellEventBus, nativeWindowShell);
     const table = new TableController({

@@ -488,6 +488,9 @@ export const en = {
   "modal.filters.elliptic": "Elliptic",
   "modal.filters.ellipticHint":
     "Elliptic filters keep a 1 dB ripple in the passband and attenuate the stopband by at least 60 dB.",
+
+  // Menus.
+  "aria.graphMenu": "Graph menu",
 } as const;
 
 export type TranslationKey = keyof typeof en;

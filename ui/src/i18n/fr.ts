@@ -493,4 +493,7 @@ export const fr: Record<TranslationKey, string> = {
   "modal.filters.elliptic": "Elliptique",
   "modal.filters.ellipticHint":
     "Les filtres elliptiques gardent une ondulation de 1 dB dans la bande passante et atténuent la bande coupée d'au moins 60 dB.",
+
+  // Menus.
+  "aria.graphMenu": "Menu du graphique",
 };

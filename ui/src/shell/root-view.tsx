@@ -10,6 +10,7 @@ import type { TableController } from "../table/table-controller";
 import { TableWindowView } from "../table/table-window-view";
 import type { EditingOperations } from "../interaction/editing/editing-operations";
 import { MainWindowView } from "./frame/main-window-view";
+import type { MenuSurface } from "./menus/menu-bar-view";
 import type { MainWindowFrame } from "./frame/main-window-frame";
 import { PowerSpectrumPage } from "./power-spectrum/power-spectrum-page";
 import type { PowerSpectrumPageModel } from "./power-spectrum/power-spectrum-page-model";
@@ -28,6 +29,7 @@ export type RootViewProps =
       explorer: ExplorerStore;
       settings: SettingsStore;
       editing: EditingOperations;
+      menus: MenuSurface;
     }
   | {
       view: "powerSpectrum";
@@ -108,6 +110,7 @@ export function RootView(props: RootViewProps) {
           explorer={props.explorer}
           settings={props.settings}
           editing={props.editing}
+          menus={props.menus}
         />
       ) : props.view === "powerSpectrum" ? (
         <PowerSpectrumView bus={props.bus} model={props.model} appearance={props.appearance} />

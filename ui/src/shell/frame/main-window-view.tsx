@@ -21,6 +21,9 @@ import { EditingDialogs } from "../../interaction/editing/editing-dialogs";
 import type { EditingOperations } from "../../interaction/editing/editing-operations";
 import { onDragDrop } from "../../platform/windows";
 import { ExplorerSidebar } from "../explorer/explorer-sidebar";
+import { GraphContextMenu } from "../menus/context-menu-view";
+import { MenuBar, type MenuSurface } from "../menus/menu-bar-view";
+import { useMenuFacts } from "../menus/use-menu-facts";
 import type { SettingsStore } from "../settings/settings-store";
 import { isBusy } from "./busy-state";
 import { FilePropertiesWindow, UnsavedPrompt } from "./frame-dialogs";
@@ -49,8 +52,10 @@ export function MainWindowView(props: {
   explorer: ExplorerStore;
   settings: SettingsStore;
   editing: EditingOperations;
+  menus: MenuSurface;
 }) {
-  const { frame, explorer, settings } = props;
+  const { frame, explorer, settings, menus } = props;
+  const menuFacts = useMenuFacts(frame, settings);
   const localization = useLocalization();
   const { t } = localization;
   const state = useSyncExternalStore(frame.subscribe, frame.getSnapshot);
@@ -106,6 +111,7 @@ export function MainWindowView(props: {
     >
       <ExplorerSidebar explorer={explorer} />
       <div className="workspace">
+        <MenuBar menus={menus} facts={menuFacts} settings={settings} />
         <header className="metadata-strip">
           <span className="metadata-file" title={strip.fileLabel}>
             {strip.fileLabel}
@@ -175,6 +181,7 @@ export function MainWindowView(props: {
           />
         )}
         <EditingDialogs operations={props.editing} sampleRate={document.sampleRate} />
+        <GraphContextMenu cursors={frame.cursors} facts={menuFacts} commands={menus.commands} />
         <StatusLine errorText={state.errorText} busy={busy} />
         {state.unsaved.showUnsavedPrompt && (
           <UnsavedPrompt

@@ -1,0 +1,212 @@
+// The menu bar at the top of the main window: seven menus, their dropdowns and submenus, the
+// covering layer that closes them, and the keys of an open menu. Enabling and actions come in
+// as data; the bar decides only how menus open, close and take the focus.
+
+import { useEffect, useRef, useSyncExternalStore } from "react";
+import { localizeKeyLabel } from "../../i18n/formatters";
+import { useLocalization } from "../../i18n/localization-context";
+import type { Language } from "../../i18n/translate";
+import { AUDIO_INTERPRETATION_PRESETS, type SettingsStore } from "../settings/settings-store";
+import type { MenuBarStore } from "./menu-bar-store";
+import type { MenuCommand } from "./menu-commands";
+import { isEnabled, type CommandId, type MenuFacts } from "./menu-enabling";
+import {
+  MENU_LABELS,
+  MENUS,
+  PLAYBACK_RATES,
+  playbackRateLabel,
+  type MenuEntry,
+} from "./menu-items";
+import { MenuRow, MenuSeparator } from "./menu-entry-view";
+import { MENU_NAMES, menuKey, type MenuName, type SubmenuName } from "./menu-state";
+import "./menus.css";
+
+export interface MenuSurface {
+  readonly store: MenuBarStore;
+  readonly commands: Partial<Record<CommandId, MenuCommand>>;
+  /** The playback rate the "Playback rate" submenu shows and sets. */
+  readonly playback: {
+    subscribe(listener: () => void): () => void;
+    getSnapshot(): { readonly playbackRate: number };
+    setPlaybackRate(rate: number): void;
+  };
+}
+
+const LANGUAGES: readonly {
+  value: Language;
+  key: "settings.language.fr" | "settings.language.en";
+}[] = [
+  { value: "fr", key: "settings.language.fr" },
+  { value: "en", key: "settings.language.en" },
+];
+
+export function entryEnabled(
+  entry: MenuEntry,
+  facts: MenuFacts,
+  commands: MenuSurface["commands"],
+): boolean {
+  if (entry.kind === "separator") return false;
+  const built = entry.submenu !== undefined || commands[entry.id] !== undefined;
+  return built && isEnabled(entry.id, facts);
+}
+
+export function MenuBar(props: {
+  menus: MenuSurface;
+  facts: MenuFacts;
+  settings: Pick<SettingsStore, "applyAudioInterpretationPreset" | "setLanguagePreference">;
+}) {
+  const { menus, facts, settings } = props;
+  const { store, commands } = menus;
+  const { t, language } = useLocalization();
+  const state = useSyncExternalStore(store.subscribe, store.getSnapshot, store.getSnapshot);
+  const readRate = () => menus.playback.getSnapshot().playbackRate;
+  const playbackRate = useSyncExternalStore(menus.playback.subscribe, readRate, readRate);
+
+  // Where the focus was before a menu opened, given back when it closes.
+  const focusBefore = useRef<Element | null>(null);
+  const wasOpen = useRef(false);
+  useEffect(() => {
+    const open = state.open !== null;
+    if (wasOpen.current && !open && focusBefore.current instanceof HTMLElement) {
+      if (focusBefore.current.isConnected) focusBefore.current.focus();
+      focusBefore.current = null;
+    }
+    wasOpen.current = open;
+  }, [state.open]);
+
+  const run = (id: CommandId) => {
+    const command = commands[id];
+    if (command === undefined) return;
+    command.run();
+    if (command.closing === "after") store.close();
+  };
+
+  const choose = (entry: MenuEntry) => {
+    if (entry.kind === "separator" || !entryEnabled(entry, facts, commands)) return;
+    if (entry.submenu !== undefined)
+      store.dispatch({ type: "toggle-submenu", submenu: entry.submenu });
+    else run(entry.id);
+  };
+
+  // While a menu is open it takes its keys before the window's own bindings, wherever the focus
+  // is: Escape closes the menu rather than the sequence.
+  // Installed again on every render, so it always reads the state just drawn.
+  useEffect(() => {
+    const open = state.open;
+    if (open === null) return;
+    const onKeyDown = (event: KeyboardEvent) => {
+      const entries = MENUS[open];
+      const result = menuKey(
+        state,
+        event.key,
+        entries.map((entry) => entryEnabled(entry, facts, commands)),
+      );
+      if (result.kind === "ignored") return;
+      event.preventDefault();
+      event.stopPropagation();
+      if (result.kind === "moved") store.set(result.state);
+      else choose(entries[result.index]);
+    };
+    window.addEventListener("keydown", onKeyDown, { capture: true });
+    return () => window.removeEventListener("keydown", onKeyDown, { capture: true });
+  });
+
+  const rememberFocus = () => {
+    if (state.open === null) focusBefore.current = document.activeElement;
+  };
+
+  const hint = (text: string | undefined) =>
+    text === undefined ? undefined : localizeKeyLabel(text, language, "+");
+
+  const submenuRows = (submenu: SubmenuName) => {
+    const closeAfter = (action: () => void) => () => {
+      action();
+      store.close();
+    };
+    switch (submenu) {
+      case "rate":
+        return PLAYBACK_RATES.map((rate) => (
+          <MenuRow
+            key={rate}
+            label={playbackRateLabel(rate)}
+            enabled
+            checked={rate === playbackRate}
+            onChoose={closeAfter(() => menus.playback.setPlaybackRate(rate))}
+          />
+        ));
+      case "quick-settings":
+        return AUDIO_INTERPRETATION_PRESETS.map((preset) => (
+          <MenuRow
+            key={preset.value}
+            label={t(preset.labelKey)}
+            enabled
+            onChoose={closeAfter(() => settings.applyAudioInterpretationPreset(preset.value))}
+          />
+        ));
+      case "language":
+        return LANGUAGES.map((choice) => (
+          <MenuRow
+            key={choice.value}
+            label={t(choice.key)}
+            enabled
+            checked={choice.value === language}
+            onChoose={closeAfter(() => settings.setLanguagePreference(choice.value))}
+          />
+        ));
+    }
+  };
+
+  const dropdown = (name: MenuName) => (
+    <div className="menu-dropdown" role="menu" aria-label={t(MENU_LABELS[name])}>
+      {MENUS[name].map((entry, index) =>
+        entry.kind === "separator" ? (
+          <MenuSeparator key={`separator-${index}`} />
+        ) : (
+          <MenuRow
+            key={entry.id}
+            label={t(entry.id)}
+            hint={hint(entry.hint)}
+            enabled={entryEnabled(entry, facts, commands)}
+            expanded={entry.submenu === undefined ? undefined : state.submenu === entry.submenu}
+            focused={state.focus === index}
+            onFocus={() => store.dispatch({ type: "focus-item", index })}
+            onChoose={() => choose(entry)}
+          >
+            {entry.submenu !== undefined && state.submenu === entry.submenu && (
+              <div className="menu-dropdown submenu" role="menu" aria-label={t(entry.id)}>
+                {submenuRows(entry.submenu)}
+              </div>
+            )}
+          </MenuRow>
+        ),
+      )}
+    </div>
+  );
+
+  return (
+    <>
+      {state.open !== null && <div className="menu-cover" onMouseDown={() => store.close()} />}
+      <nav className="menu-bar" aria-label={t("aria.mainMenu")}>
+        <div role="menubar" aria-label={t("aria.mainMenu")} className="menu-bar-items">
+          {MENU_NAMES.map((name) => (
+            <div key={name} className="menu-root">
+              <button
+                type="button"
+                className={state.open === name ? "menu-title open" : "menu-title"}
+                role="menuitem"
+                aria-haspopup="menu"
+                aria-expanded={state.open === name}
+                onMouseDown={rememberFocus}
+                onMouseEnter={() => store.dispatch({ type: "hover-label", menu: name })}
+                onClick={() => store.dispatch({ type: "click-label", menu: name })}
+              >
+                {t(MENU_LABELS[name])}
+              </button>
+              {state.open === name && dropdown(name)}
+            </div>
+          ))}
+        </div>
+      </nav>
+    </>
+  );
+}
