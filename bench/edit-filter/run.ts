@@ -55,13 +55,7 @@ const FAMILIES: FilterFamily[] = ["butterworth", "elliptic"];
 // Both families are run before any timing, so neither is measured while the compiler warms up.
 for (let run = 0; run < 5; run += 1) {
   for (const family of FAMILIES) {
-    runSections(
-      designFilter(
-        { kind: "lowpass", family, order: 8, frequency: 10000 },
-        RATE,
-      ),
-      input,
-    );
+    runSections(designFilter({ kind: "lowpass", family, order: 8, frequency: 10000 }, RATE), input);
   }
 }
 
@@ -81,13 +75,9 @@ try {
     }
     const ours = median(times);
     const scipy = Number(
-      execFileSync(
-        "/usr/bin/python3",
-        ["-c", SCIPY_TIMING, path, family, String(RUNS)],
-        {
-          encoding: "utf8",
-        },
-      ),
+      execFileSync("/usr/bin/python3", ["-c", SCIPY_TIMING, path, family, String(RUNS)], {
+        encoding: "utf8",
+      }),
     );
     console.log(
       `${family} order 8, 2 s at 384 kHz: ours ${ours.toFixed(1)} ms, SciPy sosfilt ` +
