@@ -155,6 +155,32 @@ describe("listening through the sound server", () => {
     await run(driver, "playback.setPlaybackRate(1); playback.stopPlayback();");
   });
 
+  test("slows rate 1 by the time-expansion factor when that option is on", async () => {
+    // Declared at 38.4 kHz, so the file is read as time-expanded ×10.
+    const seconds = 0.4;
+    const file = toneFile("te-4k.wav", { rate: 38400, frequency: 4000, seconds });
+    await run(
+      driver,
+      "session.settings.updateDrafts({ applyTimeExpansionToPlayback: true }); session.settings.applySettings(false);",
+    );
+    await openWhole(driver, file, 38400 * seconds);
+    const recording = sound.record();
+    await press(driver, " ");
+    await recording.waitUntil(
+      () => soundSoFar(recording).silentTail > 0.5 && soundSoFar(recording).sounding > 0,
+      "the slowed tone to be played out",
+      40000,
+    );
+    const result = measure(await recording.stop());
+    const [start, end] = result.extent;
+    assert.ok(Math.abs(result.dominant - 400) <= 4, `heard at ${result.dominant} Hz`);
+    assert.ok(Math.abs(end - start - 10 * seconds) <= 0.15, `heard for ${end - start} s`);
+    await run(
+      driver,
+      "session.settings.updateDrafts({ applyTimeExpansionToPlayback: false }); session.settings.applySettings(false); playback.stopPlayback();",
+    );
+  });
+
   test("hears a 45 kHz call at 5 kHz through a 40 kHz detector, 4 kHz one wheel step up, until S", async () => {
     const file = toneFile("tone-45k.wav", { rate: 384000, frequency: 45000, seconds: 1 });
     await openWhole(driver, file, 384000);

@@ -44,7 +44,7 @@ describe("StreamPlayer rendering", () => {
     expect(Array.from(environment.lastOutput.pull(2)[0])).toEqual([41, 42]);
   });
 
-  it("finishes once the end has been heard, and plays again from the start", async () => {
+  it("finishes once the end has been heard and the output's tail played, then plays again from the start", async () => {
     const { environment, callbacks, player } = setUp({
       samples: 20,
       sourceRate: 10,
@@ -57,6 +57,12 @@ describe("StreamPlayer rendering", () => {
     environment.runDeferred();
     expect(callbacks.events).toEqual(["play"]);
     output.time = 0.5;
+    output.pull(8);
+    environment.runDeferred();
+    // Clocked as heard, but still in the sound server's buffer: the output keeps running.
+    expect(callbacks.events).toEqual(["play"]);
+    expect(output.closed).toBe(false);
+    output.time = 1;
     output.pull(8);
     environment.runDeferred();
     expect(callbacks.events).toEqual(["play", "ended"]);

@@ -9,6 +9,10 @@ import { SampleChunkCache } from "./sample-chunk-cache";
 
 const TIME_REPORT_SECONDS = 0.05;
 const MIN_RATE = 0.001;
+// The audio clock counts a block as played when the sound server takes it, which is ahead of
+// the speaker by the server's buffer (measured here at 0.2 to 0.3 s); the output keeps playing
+// silence this long after the end was clocked, so closing it does not cut the last sound.
+const OUTPUT_TAIL_SECONDS = 0.5;
 
 export class StreamPlayer {
   private source: PlaybackSource | null = null;
@@ -20,6 +24,8 @@ export class StreamPlayer {
   private clockPositionSample = 0;
   private clockContextTime = 0;
   private lastTimeUpdateSample = 0;
+  /** The audio clock's time when the end was first counted as heard. */
+  private endClockedAt: number | null = null;
 
   constructor(
     private readonly environment: AudioEnvironment,
@@ -145,9 +151,13 @@ export class StreamPlayer {
         // The last rendered blocks are still on their way to the speaker; finishing when the
         // clock says they were heard keeps the end of the sound.
         if (this.heardSample() >= end) {
-          this.environment.defer(() => {
-            if (requestId === this.requestId) this.finish(source);
-          });
+          const now = output.currentTime();
+          this.endClockedAt ??= now;
+          if (now - this.endClockedAt >= OUTPUT_TAIL_SECONDS) {
+            this.environment.defer(() => {
+              if (requestId === this.requestId) this.finish(source);
+            });
+          }
         }
         return;
       }
@@ -194,6 +204,7 @@ export class StreamPlayer {
   }
 
   private resetClock(): void {
+    this.endClockedAt = null;
     this.clockPositionSample = this.positionSample;
     this.clockContextTime = this.output?.currentTime() ?? 0;
   }
