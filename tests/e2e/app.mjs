@@ -73,3 +73,14 @@ export function inPage(session, body, ...args) {
     ...args,
   );
 }
+
+// Opens a recording in the main window through its document, as the open dialog would; throws
+// the page's error text when the open fails.
+export async function openInMainWindow(session, file) {
+  const answer = await inPage(
+    session,
+    `await window.__veloranAutomation.frame.document.openFile({ name: args[0].split('/').pop(), path: args[0], kind: 'file', children: [] });`,
+    file,
+  );
+  if (answer.error) throw new Error(answer.error);
+}

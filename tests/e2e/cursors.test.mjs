@@ -6,20 +6,15 @@ import { mkdtempSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
-import { inPage, launch } from "./app.mjs";
+import { launch, openInMainWindow } from "./app.mjs";
 import { KEYS, pressKeys } from "./webdriver.mjs";
 import { toneRecording } from "./wav-fixtures.mjs";
 
 const folder = mkdtempSync(path.join(tmpdir(), "veloran-cursors-"));
 const SHIFT = "\uE008";
 
-async function openInMain(driver, file) {
-  const answer = await inPage(
-    driver,
-    `await window.__veloranAutomation.frame.document.openFile({ name: args[0].split('/').pop(), path: args[0], kind: 'file', children: [] });`,
-    file,
-  );
-  if (answer.error) throw new Error(answer.error);
+async function openWhenDrawn(driver, file) {
+  await openInMainWindow(driver, file);
   await driver.waitFor(
     () =>
       driver.execute(
@@ -93,7 +88,7 @@ describe("cursors", () => {
       from: 0.5,
       to: 1,
     });
-    await openInMain(driver, file);
+    await openWhenDrawn(driver, file);
   });
   after(() => app.quit());
 

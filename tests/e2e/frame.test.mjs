@@ -9,7 +9,7 @@ import { mkdtempSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
-import { inPage, launch } from "./app.mjs";
+import { launch, openInMainWindow } from "./app.mjs";
 import { noiseRecording, waveFacts, withByteRate } from "./wav-fixtures.mjs";
 
 const folder = mkdtempSync(path.join(tmpdir(), "veloran-frame-"));
@@ -17,16 +17,6 @@ const folder = mkdtempSync(path.join(tmpdir(), "veloran-frame-"));
 // One second of 16-bit mono noise under a canonical 44-byte header.
 function recording(name, rate) {
   return noiseRecording(path.join(folder, name), { rate, seconds: 1 });
-}
-
-async function openInMain(driver, file) {
-  const answer = await inPage(
-    driver,
-    `const frame = window.__veloranAutomation.frame;
-     await frame.document.openFile({ name: args[0].split('/').pop(), path: args[0], kind: 'file', children: [] });`,
-    file,
-  );
-  if (answer.error) throw new Error(answer.error);
 }
 
 // Whether the mask is gone, and how many distinct opaque colours a grid of the first spectrogram
@@ -99,7 +89,7 @@ describe("the main window's frame", () => {
     test(`shows the interpreted facts of ${name}`, async () => {
       const file = recording(name, rate);
       const facts = waveFacts(file);
-      await openInMain(driver, file);
+      await openInMainWindow(driver, file);
       const strip = await waitForStrip(driver, name);
       const shownRate = (facts.rate * factor).toLocaleString("fr-FR").replace(/\s/g, " ");
       assert.deepEqual(strip.facts, [
@@ -117,7 +107,7 @@ describe("the main window's frame", () => {
     const source = recording("source.wav", 44100);
     const file = withByteRate(source, path.join(folder, "inconsistent.wav"), 44100 * 2 * 2);
     const facts = waveFacts(file);
-    await openInMain(driver, file);
+    await openInMainWindow(driver, file);
     await waitForStrip(driver, "inconsistent.wav");
     const strip = await driver.waitFor(
       async () => {
@@ -145,7 +135,7 @@ describe("the main window's frame", () => {
       "--out",
       file,
     ]);
-    await openInMain(driver, file);
+    await openInMainWindow(driver, file);
     await waitForStrip(driver, "mixed.wav");
     await driver.waitUntil(
       () => spectrogramState(driver),

@@ -7,7 +7,7 @@ import { mkdtempSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
-import { inPage, launch } from "./app.mjs";
+import { inPage, launch, openInMainWindow } from "./app.mjs";
 import { toneRecording } from "./wav-fixtures.mjs";
 
 const folder = mkdtempSync(path.join(tmpdir(), "veloran-graphs-"));
@@ -57,15 +57,6 @@ table.forEach(([r, g, b], index) => {
   // Equal neighbouring entries (the white run at the bottom) keep the lowest index.
   if (!indexOfColour.has(key)) indexOfColour.set(key, index);
 });
-
-async function openInMain(driver, file) {
-  const answer = await inPage(
-    driver,
-    `await window.__veloranAutomation.frame.document.openFile({ name: args[0].split('/').pop(), path: args[0], kind: 'file', children: [] });`,
-    file,
-  );
-  if (answer.error) throw new Error(answer.error);
-}
 
 // The first spectrogram canvas's pixels with the view and band it was drawn for, once the
 // loading mask is gone and the tiles of the whole view are in.
@@ -129,7 +120,7 @@ describe("graphs", () => {
   test("a tone lands on the rows of its frequency and the columns of its time", async () => {
     const tone = { frequency: 6000, from: 0.5, to: 1 };
     const file = toneFile("tone.wav", { channels: 1, seconds: 2, ...tone });
-    await openInMain(driver, file);
+    await openInMainWindow(driver, file);
     const image = await settledSpectrogram(driver);
     const { viewport, sampleRate } = image;
     const nyquist = sampleRate / 2;
@@ -187,7 +178,7 @@ describe("graphs", () => {
       from: 0.2,
       to: 0.8,
     });
-    await openInMain(driver, file);
+    await openInMainWindow(driver, file);
     const layout = await inPage(
       driver,
       `const frame = window.__veloranAutomation.frame;
