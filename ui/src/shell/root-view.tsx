@@ -5,16 +5,12 @@
 import { useEffect, useSyncExternalStore, type ReactNode } from "react";
 import { LocalizationProvider } from "../i18n/localization-context";
 import { onCloseRequested } from "../platform/windows";
-import type { ExplorerStore } from "../document/explorer/explorer-store";
 import type { TableController } from "../table/table-controller";
 import { TableWindowView } from "../table/table-window-view";
-import type { EditingOperations } from "../interaction/editing/editing-operations";
 import { MainWindowView } from "./frame/main-window-view";
-import type { MenuSurface } from "./menus/menu-bar-view";
-import type { MainWindowFrame } from "./frame/main-window-frame";
+import type { MainWindowParts } from "./main-window-assembly";
 import { PowerSpectrumPage } from "./power-spectrum/power-spectrum-page";
 import type { PowerSpectrumPageModel } from "./power-spectrum/power-spectrum-page-model";
-import type { SettingsStore } from "./settings/settings-store";
 import type { AnalysisTableCloseResponder } from "./windows/close-handshake";
 import type { PageAppearance } from "./windows/page-appearance";
 import { WINDOW_EVENTS } from "./windows/window-events";
@@ -25,11 +21,7 @@ export type RootViewProps =
   | {
       view: "main";
       appearance: PageAppearance;
-      frame: MainWindowFrame;
-      explorer: ExplorerStore;
-      settings: SettingsStore;
-      editing: EditingOperations;
-      menus: MenuSurface;
+      parts: MainWindowParts;
     }
   | {
       view: "powerSpectrum";
@@ -105,13 +97,7 @@ export function RootView(props: RootViewProps) {
   return (
     <InPageLanguage appearance={props.appearance}>
       {props.view === "main" ? (
-        <MainWindowView
-          frame={props.frame}
-          explorer={props.explorer}
-          settings={props.settings}
-          editing={props.editing}
-          menus={props.menus}
-        />
+        <MainWindowView parts={props.parts} />
       ) : props.view === "powerSpectrum" ? (
         <PowerSpectrumView bus={props.bus} model={props.model} appearance={props.appearance} />
       ) : (

@@ -13,18 +13,16 @@ import {
   createDisplayFormatters,
   frequencyInterpretationFactor,
 } from "../../analysis/interpretation";
-import type { ExplorerStore } from "../../document/explorer/explorer-store";
 import { formatClock, formatFrequency } from "../../i18n/formatters";
 import { useLocalization } from "../../i18n/localization-context";
 import { SelectionTooltip } from "../../interaction/cursors/selection-tooltip";
 import { EditingDialogs } from "../../interaction/editing/editing-dialogs";
-import type { EditingOperations } from "../../interaction/editing/editing-operations";
 import { onDragDrop } from "../../platform/windows";
 import { ExplorerSidebar } from "../explorer/explorer-sidebar";
 import { GraphContextMenu } from "../menus/context-menu-view";
-import { MenuBar, type MenuSurface } from "../menus/menu-bar-view";
+import { MenuBar } from "../menus/menu-bar-view";
 import { useMenuFacts } from "../menus/use-menu-facts";
-import type { SettingsStore } from "../settings/settings-store";
+import type { MainWindowParts } from "../main-window-assembly";
 import { isBusy } from "./busy-state";
 import { FilePropertiesWindow, UnsavedPrompt } from "./frame-dialogs";
 import { metadataStripTexts } from "./frame-texts";
@@ -47,14 +45,8 @@ function graphWindow(frame: MainWindowFrame): GraphWindow {
   };
 }
 
-export function MainWindowView(props: {
-  frame: MainWindowFrame;
-  explorer: ExplorerStore;
-  settings: SettingsStore;
-  editing: EditingOperations;
-  menus: MenuSurface;
-}) {
-  const { frame, explorer, settings, menus } = props;
+export function MainWindowView(props: { parts: MainWindowParts }) {
+  const { frame, explorer, settings, menus, editing } = props.parts;
   const menuFacts = useMenuFacts(frame, settings);
   const localization = useLocalization();
   const { t } = localization;
@@ -180,7 +172,7 @@ export function MainWindowView(props: {
             )}
           />
         )}
-        <EditingDialogs operations={props.editing} sampleRate={document.sampleRate} />
+        <EditingDialogs operations={editing} sampleRate={document.sampleRate} />
         <GraphContextMenu cursors={frame.cursors} facts={menuFacts} commands={menus.commands} />
         <StatusLine errorText={state.errorText} busy={busy} />
         {state.unsaved.showUnsavedPrompt && (
