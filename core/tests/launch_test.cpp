@@ -42,6 +42,15 @@ TEST(LaunchTarget, FolderOpensInTheExplorerAndAnythingElseOpensAsAFile) {
   EXPECT_EQ(launch_target(tree.path("missing.wav"))["file"]["name"], "missing.wav");
 }
 
+// The request crosses the bridge as JSON text, which holds only valid UTF-8.
+TEST(LaunchTarget, NameThatIsNotUtf8CrossesTheBridgeAsText) {
+  FileTree tree;
+  const std::string raw = tree.file("night\xff.wav");
+  const Json target = launch_target(raw);
+  EXPECT_EQ(target["file"]["name"], "night\uFFFD.wav");
+  EXPECT_NO_THROW((void)target.dump());
+}
+
 TEST(ApplicationIdentity, AutomationRunsAloneUnlessATestNamesAnIdentity) {
   struct Case {
     bool automation;
