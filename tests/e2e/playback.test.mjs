@@ -7,7 +7,7 @@ import { execFileSync } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
-import { after, before, describe, test } from "node:test";
+import { after, before, beforeEach, describe, test } from "node:test";
 import { inPage, launch } from "./app.mjs";
 import { CAPTURE_RATE, SoundServer } from "./sound-server.mjs";
 
@@ -125,6 +125,17 @@ describe("listening through the sound server", () => {
     app = await launch({ env: { PULSE_SERVER: sound.address } });
     driver = app.session;
   });
+  // Each case starts from rest, whatever an earlier one (passed or failed) left behind.
+  beforeEach(() =>
+    run(
+      driver,
+      `playback.stopPlayback();
+       playback.setPlaybackRate(1);
+       if (playback.getSnapshot().heterodyneEnabled) playback.toggleHeterodyne();
+       session.settings.updateDrafts({ applyTimeExpansionToPlayback: false });
+       session.settings.applySettings(false);`,
+    ),
+  );
   after(async () => {
     await app?.quit();
     await sound?.stop();
