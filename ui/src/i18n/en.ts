@@ -491,6 +491,9 @@ export const en = {
 
   // Menus.
   "aria.graphMenu": "Graph menu",
+
+  // Settings window.
+  "settings.spectrogram.nyquist": "Nyquist",
 } as const;
 
 export type TranslationKey = keyof typeof en;

@@ -12,6 +12,8 @@ import { createMainWindowPlayback } from "../interaction/playback/main-window-pl
 import type { PlaybackController } from "../interaction/playback/playback-controller";
 import { invokeCommand } from "../platform/invoke";
 import { getAppVersion, setWindowFocus, setWindowTitle } from "../platform/windows";
+import { AboutOperations } from "./about/about-operations";
+import type { UpdateInfo } from "./about/update-check";
 import { createMainWindowExplorer } from "./explorer/main-window-explorer";
 import { installKeyHandler } from "./frame/key-bindings";
 import { MainWindowFrame } from "./frame/main-window-frame";
@@ -34,6 +36,8 @@ export interface MainWindowParts {
   readonly playback: PlaybackController;
   readonly editing: EditingOperations;
   readonly menus: MenuSurface;
+  /** The About box, its update check and release notes, and the Help menu's links. */
+  readonly about: AboutOperations;
 }
 
 export interface MainWindowContext {
@@ -149,6 +153,17 @@ export function assembleMainWindow(context: MainWindowContext): MainWindowParts 
     currentTime: () => playback.getSnapshot().currentTime,
   });
   installKeyHandler(window, runKey);
+  const about = new AboutOperations({
+    version: session.appVersion,
+    checkForUpdate: () => invokeCommand<UpdateInfo | null>("check_app_update"),
+    openExternalUrl: async (url) => {
+      await invokeCommand("open_external_url", { url });
+    },
+    showError: (key) => frame.showError(key),
+    setAvailableUpdate: (update) => frame.setAvailableUpdate(update),
+    closeMenu: () => menuBar.close(),
+  });
+  void about.checkAtStart();
   const menus: MenuSurface = {
     store: menuBar,
     playback,
@@ -160,7 +175,9 @@ export function assembleMainWindow(context: MainWindowContext): MainWindowParts 
       channels,
       playback,
       editing,
+      settings: session.settings,
+      about,
     }),
   };
-  return { session, settings: session.settings, frame, explorer, playback, editing, menus };
+  return { session, settings: session.settings, frame, explorer, playback, editing, menus, about };
 }
