@@ -13,7 +13,7 @@ import { noiseRecording } from "./wav-fixtures.mjs";
 import { click } from "./webdriver.mjs";
 
 const menuTitle = (name) =>
-  `//*[@role='menubar' and @aria-label='Main menu']/*/*[@role='menuitem' and normalize-space()='${name}']`;
+  `//*[@role='menubar']/*/*[@role='menuitem' and normalize-space()='${name}']`;
 const menuItem = (menu, name) =>
   `//*[@role='menu' and @aria-label='${menu}']/*/*[@role='menuitem' and @aria-label='${name}']`;
 const dialog = (title) =>

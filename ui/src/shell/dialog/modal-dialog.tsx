@@ -3,6 +3,7 @@
 // shortcuts. What the dialog holds and what closing means are the caller's.
 
 import type { ReactNode } from "react";
+import "./modal-dialog.css";
 
 export function ModalDialog(props: {
   className: string;
@@ -14,7 +15,7 @@ export function ModalDialog(props: {
 }) {
   return (
     <div
-      className="dialog-backdrop"
+      className="dialog-backdrop modal-backdrop"
       onPointerDown={(event) => {
         if (event.target === event.currentTarget) props.onClose();
       }}
