@@ -59,8 +59,16 @@ function start(container: HTMLElement): void {
       colorScheme,
       rootClasses: root.classList,
     });
-    const { session, frame, explorer, playback, editing } = parts;
-    exposeForAutomation({ session, frame, explorer, playback, editing, ...benchmarkProbes() });
+    const { session, frame, explorer, playback, editing, about } = parts;
+    exposeForAutomation({
+      session,
+      frame,
+      explorer,
+      playback,
+      editing,
+      about,
+      ...benchmarkProbes(),
+    });
     props = { view: "main", appearance, parts };
   } else if (page.view === "analysisTable") {
     const closeResponder = new AnalysisTableCloseResponder(shellEventBus, nativeWindowShell);

@@ -494,6 +494,9 @@ export const en = {
 
   // Recorder metadata.
   "error.openMap": "Unable to open the map.",
+
+  // Settings window.
+  "settings.spectrogram.nyquist": "Nyquist",
 } as const;
 
 export type TranslationKey = keyof typeof en;

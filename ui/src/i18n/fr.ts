@@ -499,4 +499,7 @@ export const fr: Record<TranslationKey, string> = {
 
   // Recorder metadata.
   "error.openMap": "Impossible d'ouvrir la carte.",
+
+  // Settings window.
+  "settings.spectrogram.nyquist": "Nyquist",
 };

@@ -13,6 +13,8 @@ import type { PlaybackController } from "../interaction/playback/playback-contro
 import { invokeCommand } from "../platform/invoke";
 import { onOpenRequested, takeOpenRequests } from "../platform/launch-requests";
 import { getAppVersion, setWindowFocus, setWindowTitle } from "../platform/windows";
+import { AboutOperations } from "./about/about-operations";
+import type { UpdateInfo } from "./about/update-check";
 import { createMainWindowExplorer } from "./explorer/main-window-explorer";
 import { installKeyHandler } from "./frame/key-bindings";
 import { followLaunchRequests } from "./launch/launch-requests";
@@ -38,6 +40,8 @@ export interface MainWindowParts {
   readonly menus: MenuSurface;
   /** Opens the files and folders given on the command line, now and by later launches. */
   readonly launch: { readonly stop: () => void };
+  /** The About box, its update check and release notes, and the Help menu's links. */
+  readonly about: AboutOperations;
 }
 
 export interface MainWindowContext {
@@ -161,6 +165,17 @@ export function assembleMainWindow(context: MainWindowContext): MainWindowParts 
     currentTime: () => playback.getSnapshot().currentTime,
   });
   installKeyHandler(window, runKey);
+  const about = new AboutOperations({
+    version: session.appVersion,
+    checkForUpdate: () => invokeCommand<UpdateInfo | null>("check_app_update"),
+    openExternalUrl: async (url) => {
+      await invokeCommand("open_external_url", { url });
+    },
+    showError: (key) => frame.showError(key),
+    setAvailableUpdate: (update) => frame.setAvailableUpdate(update),
+    closeMenu: () => menuBar.close(),
+  });
+  void about.checkAtStart();
   const menus: MenuSurface = {
     store: menuBar,
     playback,
@@ -172,6 +187,8 @@ export function assembleMainWindow(context: MainWindowContext): MainWindowParts 
       channels,
       playback,
       editing,
+      settings: session.settings,
+      about,
     }),
   };
   const launch = {
@@ -183,5 +200,15 @@ export function assembleMainWindow(context: MainWindowContext): MainWindowParts 
       },
     ),
   };
-  return { session, settings: session.settings, frame, explorer, playback, editing, menus, launch };
+  return {
+    session,
+    settings: session.settings,
+    frame,
+    explorer,
+    playback,
+    editing,
+    menus,
+    launch,
+    about,
+  };
 }

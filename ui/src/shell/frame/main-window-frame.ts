@@ -262,14 +262,14 @@ export class MainWindowFrame {
     this.update({ availableUpdate: update });
   }
 
-  /** The badge's link; a release without one, or a browser that cannot open, shows the error. */
+  /** The badge's link: nothing happens for a release without one; a browser that cannot open it shows the error. */
   async openUpdateDownload(): Promise<void> {
     const url = this.state.availableUpdate?.downloadUrl;
+    if (url === undefined || url === "") return;
     try {
-      if (url === undefined || url === "") throw new Error("The release has no download link.");
       await this.options.openExternalUrl(url);
     } catch (error) {
-      console.error("Unable to open the download link.", error);
+      console.error("Unable to open the update download URL.", error);
       this.showError("error.openUpdateDownload");
     }
   }

@@ -23,11 +23,13 @@ import {
   type PlaybackViewState,
 } from "../../interaction/playback/playback-view-state";
 import { onDragDrop } from "../../platform/windows";
+import { AboutLayer } from "../about/about-box";
 import { ExplorerSidebar } from "../explorer/explorer-sidebar";
 import { GraphContextMenu } from "../menus/context-menu-view";
 import { MenuBar } from "../menus/menu-bar-view";
 import { useMenuFacts } from "../menus/use-menu-facts";
 import type { MainWindowParts } from "../main-window-assembly";
+import { SettingsWindow } from "../settings-window/settings-window";
 import { isBusy } from "./busy-state";
 import { FilePropertiesWindow, UnsavedPrompt } from "./frame-dialogs";
 import { metadataStripTexts } from "./frame-texts";
@@ -51,7 +53,7 @@ function graphWindow(frame: MainWindowFrame): GraphWindow {
 }
 
 export function MainWindowView(props: { parts: MainWindowParts }) {
-  const { frame, explorer, settings, menus, editing, playback } = props.parts;
+  const { frame, explorer, settings, menus, editing, playback, about } = props.parts;
   const menuFacts = useMenuFacts(frame, settings);
   const localization = useLocalization();
   const { t } = localization;
@@ -184,6 +186,8 @@ export function MainWindowView(props: { parts: MainWindowParts }) {
             onAnswer={(answer) => void frame.answerUnsavedPrompt(answer)}
           />
         )}
+        <SettingsWindow store={settings} document={frame.document.store} />
+        <AboutLayer operations={about} iconUrl={state.appIconUrl} />
         {state.fileProperties !== null && (
           <FilePropertiesWindow
             record={state.fileProperties}
