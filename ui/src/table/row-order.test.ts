@@ -103,7 +103,8 @@ describe("value filters", () => {
     expect(values).toEqual(["", "Noctule", "noctule", "Pipistrelle"]);
   });
 
-  it.each([
+  type Change = readonly [string, boolean];
+  it.each<[string, readonly Change[], number[]]>([
     ["unticking from no set hides only that value", [["Noctule", false]], [1, 2, 3]],
     ["the comparison is exact and case-sensitive", [["noctule", false]], [0, 1, 2]],
     [
