@@ -491,6 +491,15 @@ export const en = {
 
   // Menus.
   "aria.graphMenu": "Graph menu",
+
+  // Analysis table: header menus, sort state and reviewing recordings row by row.
+  "table.columnMenu": "Sort and filter {name}",
+  "table.filter.values": "Values shown",
+  "table.sortedAscending": "sorted A-Z, priority {priority}",
+  "table.sortedDescending": "sorted Z-A, priority {priority}",
+  "table.reviewHint":
+    "Ctrl+Enter opens the active row's recording; Ctrl+Down and Ctrl+Up open the next or previous one",
+  "table.reviewRow": "Table row {position} of {count}",
 } as const;
 
 export type TranslationKey = keyof typeof en;

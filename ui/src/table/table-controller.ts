@@ -243,7 +243,16 @@ export class TableController {
   /** The data indices in display order. */
   displayedRows(): readonly number[] {
     const { doc, sort, filters } = this.state;
-    return this.rowOrder.order(doc.rows, sort, filters);
+    return this.orderOf(doc.rows, sort, filters);
+  }
+
+  /** The displayed order of these rows, kept until a sorted or filtered column changes. */
+  orderOf(
+    rows: readonly ops.Row[],
+    sort: readonly SortEntry[],
+    filters: ColumnFilters,
+  ): readonly number[] {
+    return this.rowOrder.order(rows, sort, filters);
   }
 
   visibleColumns(): number[] {
