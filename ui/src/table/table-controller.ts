@@ -880,12 +880,21 @@ export class TableController {
     if (column !== undefined) this.openCellRecording(active.row, column);
   }
 
-  /** Moves to the next or previous displayed row naming a recording and opens it. */
+  /**
+   * Moves to the next or previous displayed row naming a recording and opens it. The walk goes on
+   * from the row opened last, wherever its button was pressed, else from the active row.
+   */
   openNextMatchedRow(step: 1 | -1): void {
     this.endEdit();
+    const displayed = this.displayedRows();
+    const { reviewRow } = this.state;
+    const from =
+      reviewRow !== null && displayed.includes(reviewRow)
+        ? reviewRow
+        : this.state.selection.active.row;
     const row = nextMatchedRow(
-      this.displayedRows(),
-      this.state.selection.active.row,
+      displayed,
+      from,
       step,
       (candidate) => this.rowRecording(candidate) !== null,
     );

@@ -214,4 +214,14 @@ describe("review, one key per row", () => {
       selection: { active: { row: 2, column: 0 } },
     });
   });
+
+  it("goes on from the row whose button was pressed, not from the active cell", async () => {
+    const { controller, recordings, openRecording, load } = setup();
+    recordings.present = new Set(["a.wav", "c.wav", "e.wav"]);
+    await load(SEASON);
+    controller.selectCell({ row: 0, column: 1 });
+    controller.openCellRecording(2, 0);
+    controller.openNextMatchedRow(1);
+    expect(openRecording.mock.calls.map(([node]) => node.name)).toEqual(["c.wav", "e.wav"]);
+  });
 });

@@ -42,6 +42,12 @@ export function tableKeyHandler(controller: TableController) {
     const state = controller.getSnapshot();
     if (state.pendingImport !== null || state.prompt !== null || state.busy) return;
     if (state.directoryPrompt) return;
+    const menuOpen = state.columnMenu !== null || state.contextMenu !== null || state.columnsPanel;
+    if (event.key === "Escape" && menuOpen) {
+      event.preventDefault();
+      controller.closeMenus();
+      return;
+    }
     if ((event.ctrlKey || event.metaKey) && !event.shiftKey && !event.altKey) {
       const command = event.key.toLowerCase();
       const run: Record<string, () => void> = {
