@@ -274,8 +274,8 @@ describe("reviewing a table's recordings", () => {
       "the new matches",
     );
     assert.deepEqual([...view.openButtons].sort(), [
-      "Open rec_03.wav",
       "Open rec_04.wav",
+      "Open rec_06.wav",
     ]);
   });
 });
