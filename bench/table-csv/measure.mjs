@@ -138,6 +138,9 @@ const session = app.session;
 try {
   await run(session, "await window.__veloranAutomation.session.windows.openAnalysisTable();");
   await session.switchToLabel("analysis-table");
+  // A working directory is known, as when a reviewer has the season's folder open: the import
+  // ends with a recording search instead of the directory prompt.
+  await run(session, "localStorage.setItem('veloran-current-directory', args[0]);", folder);
   // An unfocused window's timers and tasks are throttled; a user works in the focused one.
   await run(session, "await window.__veloran.shell('setFocus', { label: null });");
   const imports = [];
