@@ -11,9 +11,11 @@ import { createFilterRunner } from "../interaction/editing/filter-runner";
 import { createMainWindowPlayback } from "../interaction/playback/main-window-playback";
 import type { PlaybackController } from "../interaction/playback/playback-controller";
 import { invokeCommand } from "../platform/invoke";
+import { onOpenRequested, takeOpenRequests } from "../platform/launch-requests";
 import { getAppVersion, setWindowFocus, setWindowTitle } from "../platform/windows";
 import { createMainWindowExplorer } from "./explorer/main-window-explorer";
 import { installKeyHandler } from "./frame/key-bindings";
+import { followLaunchRequests } from "./launch/launch-requests";
 import { MainWindowFrame } from "./frame/main-window-frame";
 import { mainWindowKeyRunner } from "./frame/main-window-keys";
 import { MenuBarStore } from "./menus/menu-bar-store";
@@ -34,6 +36,8 @@ export interface MainWindowParts {
   readonly playback: PlaybackController;
   readonly editing: EditingOperations;
   readonly menus: MenuSurface;
+  /** Opens the files and folders given on the command line, now and by later launches. */
+  readonly launch: { readonly stop: () => void };
 }
 
 export interface MainWindowContext {
@@ -166,5 +170,14 @@ export function assembleMainWindow(context: MainWindowContext): MainWindowParts 
       editing,
     }),
   };
-  return { session, settings: session.settings, frame, explorer, playback, editing, menus };
+  const launch = {
+    stop: followLaunchRequests(
+      { take: takeOpenRequests, onNotice: onOpenRequested },
+      {
+        openFile: (file) => frame.requestUnsavedAction(() => frame.document.openFile(file)),
+        showDirectory: (tree) => frame.setExplorerTree(tree, true),
+      },
+    ),
+  };
+  return { session, settings: session.settings, frame, explorer, playback, editing, menus, launch };
 }
