@@ -497,9 +497,10 @@ export const en = {
   "table.filter.values": "Values shown",
   "table.sortedAscending": "sorted A-Z, priority {priority}",
   "table.sortedDescending": "sorted Z-A, priority {priority}",
-  "table.reviewHint":
-    "Ctrl+Enter opens the active row's recording; Ctrl+Down and Ctrl+Up open the next or previous one",
   "table.reviewRow": "Table row {position} of {count}",
+
+  // Recorder metadata.
+  "error.openMap": "Unable to open the map.",
 } as const;
 
 export type TranslationKey = keyof typeof en;

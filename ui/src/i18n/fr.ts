@@ -502,7 +502,8 @@ export const fr: Record<TranslationKey, string> = {
   "table.filter.values": "Valeurs affichées",
   "table.sortedAscending": "tri A-Z, priorité {priority}",
   "table.sortedDescending": "tri Z-A, priorité {priority}",
-  "table.reviewHint":
-    "Ctrl+Entrée ouvre l'enregistrement de la ligne active ; Ctrl+Bas et Ctrl+Haut ouvrent le suivant ou le précédent",
   "table.reviewRow": "Ligne {position} sur {count} du tableau",
+
+  // Recorder metadata.
+  "error.openMap": "Impossible d'ouvrir la carte.",
 };
