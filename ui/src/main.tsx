@@ -14,6 +14,11 @@ import {
   closeAnalysisTableWindow,
 } from "./shell/windows/close-handshake";
 import { PageAppearance } from "./shell/windows/page-appearance";
+import {
+  followMainDirectory,
+  openRecordingInMainWindow,
+  tableRecordingLookup,
+} from "./shell/windows/table-recording-link";
 import { readPageQuery } from "./shell/windows/window-query";
 import { nativeWindowShell, shellEventBus } from "./shell/windows/window-shell";
 import type { SpectrogramFloorInputs } from "./probes/spectrogram-floor";
@@ -78,8 +83,11 @@ function start(container: HTMLElement): void {
       closeWindow: () => closeAnalysisTableWindow(shellEventBus, nativeWindowShell),
       handshake: closeResponder,
       language: page.language,
+      recordings: tableRecordingLookup(storage, shellEventBus),
+      openRecording: openRecordingInMainWindow(shellEventBus),
     });
     closeResponder.setGuard(table);
+    followMainDirectory(shellEventBus, storage, table);
     exposeForAutomation({ closeResponder, table });
     props = { view: "analysisTable", appearance, bus: shellEventBus, closeResponder, table };
   } else {

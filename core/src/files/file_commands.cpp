@@ -167,6 +167,16 @@ void save_with_optional_dialog(GMainContext* context, FileDialogs* dialogs,
       then_run(context, OnCancel::kDialogCancelled, std::move(work), std::move(reply)));
 }
 
+// A table's text arrives as a JSON string, or as its UTF-8 bytes beside the JSON: a large
+// table then needs no escaping into JSON and no parsing out of it.
+Result<std::string> csv_content(CommandArgs& args) {
+  Result<std::string> text = args.string("content");
+  if (text) return text;
+  Result<Bytes> bytes = args.take_bytes("content");
+  if (!bytes) return text;
+  return std::string(bytes->begin(), bytes->end());
+}
+
 }  // namespace
 
 void register_file_commands(Dispatcher& dispatcher, FileDialogs* dialogs) {
@@ -252,7 +262,7 @@ void register_file_commands(Dispatcher& dispatcher, FileDialogs* dialogs) {
   dispatcher.add_async("save_csv_file", [context, dialogs](CommandArgs args, Reply reply) {
     const Result<std::optional<std::string>> path = args.optional_string("path");
     if (!path) return reply(CommandResult::error(path.error()));
-    Result<std::string> content = args.string("content");
+    Result<std::string> content = csv_content(args);
     if (!content) return reply(CommandResult::error(content.error()));
     const Result<bool> save_as = args.boolean("saveAs");
     if (!save_as) return reply(CommandResult::error(save_as.error()));

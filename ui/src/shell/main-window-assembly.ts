@@ -80,7 +80,11 @@ export function assembleMainWindow(context: MainWindowContext): MainWindowParts 
       setFrequencyBand: (band) => link.frame?.setFrequencyBand(band),
     },
     powerSpectrum: powerSpectrum.source,
-    otherWindowsHooks: powerSpectrum.hooks,
+    otherWindowsHooks: {
+      ...powerSpectrum.hooks,
+      tableRecordingRequested: (file, place) => link.frame?.openFromTable(file, place),
+      tableDirectorySelected: (tree) => void link.frame?.setExplorerTree(tree, false),
+    },
   });
   const frame = new MainWindowFrame({
     settings: session.settings,

@@ -124,6 +124,14 @@ export function MainWindowView(props: { parts: MainWindowParts }) {
               ))}
             </span>
           )}
+          {state.tableRow !== null && state.tableRow.path === document.activeFile?.path && (
+            <span className="metadata-table-row">
+              {t("table.reviewRow", {
+                position: state.tableRow.position.toLocaleString(localization.locale),
+                count: state.tableRow.count.toLocaleString(localization.locale),
+              })}
+            </span>
+          )}
           {state.availableUpdate !== null && (
             <button
               type="button"
