@@ -13,6 +13,8 @@ import type { PlaybackController } from "../interaction/playback/playback-contro
 import { invokeCommand } from "../platform/invoke";
 import { getAppVersion, setWindowFocus, setWindowTitle } from "../platform/windows";
 import { createMainWindowExplorer } from "./explorer/main-window-explorer";
+import { createMainWindowFigureExport } from "./figure-export/main-window-figure-export";
+import type { FigureExport } from "./figure-export/figure-export";
 import { installKeyHandler } from "./frame/key-bindings";
 import { MainWindowFrame } from "./frame/main-window-frame";
 import { mainWindowKeyRunner } from "./frame/main-window-keys";
@@ -34,6 +36,7 @@ export interface MainWindowParts {
   readonly playback: PlaybackController;
   readonly editing: EditingOperations;
   readonly menus: MenuSurface;
+  readonly figureExport: FigureExport;
 }
 
 export interface MainWindowContext {
@@ -131,6 +134,11 @@ export function assembleMainWindow(context: MainWindowContext): MainWindowParts 
     },
     runFilter: createFilterRunner(),
   });
+  const figureExport = createMainWindowFigureExport({
+    frame,
+    settings: session.settings,
+    closeMenu: () => menuBar.close(),
+  });
   void frame.loadAppIcon();
   const channels = {
     current: () => session.settings.getSnapshot().applied,
@@ -146,6 +154,7 @@ export function assembleMainWindow(context: MainWindowContext): MainWindowParts 
     windows: session.windows,
     playback,
     editing,
+    figureExport,
     currentTime: () => playback.getSnapshot().currentTime,
   });
   installKeyHandler(window, runKey);
@@ -160,7 +169,17 @@ export function assembleMainWindow(context: MainWindowContext): MainWindowParts 
       channels,
       playback,
       editing,
+      figureExport,
     }),
   };
-  return { session, settings: session.settings, frame, explorer, playback, editing, menus };
+  return {
+    session,
+    settings: session.settings,
+    frame,
+    explorer,
+    playback,
+    editing,
+    menus,
+    figureExport,
+  };
 }

@@ -5,6 +5,7 @@
 import type { CursorStore } from "../../interaction/cursors/cursor-store";
 import type { EditingOperations } from "../../interaction/editing/editing-operations";
 import type { PlaybackController } from "../../interaction/playback/playback-controller";
+import type { FigureExport } from "../figure-export/figure-export";
 import type { KeyCommand, KeyCommandRunner } from "../frame/key-bindings";
 import type { MainWindowFrame } from "../frame/main-window-frame";
 import type { CommandId } from "./menu-enabling";
@@ -38,6 +39,7 @@ export interface MenuCommandTargets {
     "playSequence" | "playSelection" | "stopPlayback" | "toggleHeterodyne" | "seek"
   >;
   readonly editing: Pick<EditingOperations, "openVolumeDialog" | "openFiltersDialog">;
+  readonly figureExport: Pick<FigureExport, "openCanvasExportDialog" | "printDisplayedCanvas">;
   readonly runKey: KeyCommandRunner;
   /** The channel visibility in force and its setter. */
   readonly channels: {
@@ -89,6 +91,8 @@ export function menuCommands(targets: MenuCommandTargets): Partial<Record<Comman
         void frame.document.saveCurrentFile(true).catch(logFailure("Unable to save the file.")),
       closing: "self",
     },
+    "menu.file.saveCanvas": after(() => targets.figureExport.openCanvasExportDialog()),
+    "menu.file.printCanvas": after(() => targets.figureExport.printDisplayedCanvas()),
     "menu.file.fileProperties": {
       run: () => void frame.document.openFileProperties(),
       closing: "self",
@@ -136,6 +140,7 @@ export function menuCommands(targets: MenuCommandTargets): Partial<Record<Comman
     "context.paste": key("paste"),
     "context.selectionCursor": after(() => cursors.selectMode("navigate")),
     "context.measurementCursor": after(() => cursors.selectMode("measure")),
+    "context.saveCanvas": after(() => targets.figureExport.openCanvasExportDialog()),
     "context.leftChannel": flipChannel("left"),
     "context.rightChannel": flipChannel("right"),
   };
