@@ -60,7 +60,15 @@ function start(container: HTMLElement): void {
       rootClasses: root.classList,
     });
     const { session, frame, explorer, playback, editing } = parts;
-    exposeForAutomation({ session, frame, explorer, playback, editing, ...benchmarkProbes() });
+    exposeForAutomation({
+      session,
+      frame,
+      explorer,
+      playback,
+      editing,
+      figureExport: parts.figureExport,
+      ...benchmarkProbes(),
+    });
     props = { view: "main", appearance, parts };
   } else if (page.view === "analysisTable") {
     const closeResponder = new AnalysisTableCloseResponder(shellEventBus, nativeWindowShell);

@@ -8,6 +8,9 @@ import type { MainWindowFrame } from "../frame/main-window-frame";
 import type { SettingsStore } from "../settings/settings-store";
 import { FigureExport } from "./figure-export";
 
+/** User Timing mark set when an export's bytes are handed to the core, for the benchmark. */
+export const FIGURE_BYTES_READY_MARK = "veloran:figure-bytes-ready";
+
 export function createMainWindowFigureExport(options: {
   readonly frame: Pick<MainWindowFrame, "getSnapshot" | "document" | "showError">;
   readonly settings: Pick<SettingsStore, "getSnapshot">;
@@ -31,8 +34,10 @@ export function createMainWindowFigureExport(options: {
     },
     createCanvas: () => window.document.createElement("canvas"),
     // The bytes go as a typed array so that the bridge sends them raw rather than as numbers.
-    saveCanvasFile: (format: FigureFormat, bytes: Uint8Array) =>
-      invokeCommand<string>("save_canvas_file", { format, bytes }),
+    saveCanvasFile: (format: FigureFormat, bytes: Uint8Array) => {
+      performance.mark(FIGURE_BYTES_READY_MARK);
+      return invokeCommand<string>("save_canvas_file", { format, bytes });
+    },
     showError: (key) => frame.showError(key),
     closeMenu: options.closeMenu,
     windowSize: () => ({ width: window.innerWidth, height: window.innerHeight }),
