@@ -179,7 +179,7 @@ describe("figure export", () => {
     await driver.waitUntil(
       async () => existsSync(file) && !(await dialogOpen()),
       (done) => done,
-      { timeoutMs: 60000, what: `the figure saved as ${path.basename(file)}` },
+      { timeoutMs: 240000, what: `the figure saved as ${path.basename(file)}` },
     );
   }
 

@@ -36,7 +36,7 @@ export interface MainWindowParts {
   readonly playback: PlaybackController;
   readonly editing: EditingOperations;
   readonly menus: MenuSurface;
-  readonly figureExport: FigureExport;
+  readonly figureExport: FigureExport<HTMLCanvasElement>;
 }
 
 export interface MainWindowContext {

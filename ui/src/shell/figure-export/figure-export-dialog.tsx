@@ -42,7 +42,7 @@ function SizeField(props: { label: string; value: number; onChange(value: number
   );
 }
 
-function FigurePreview(props: { exporter: FigureExport }) {
+function FigurePreview(props: { exporter: FigureExport<HTMLCanvasElement> }) {
   const { t } = useLocalization();
   const { settings, previewLimits } = useSyncExternalStore(
     props.exporter.subscribe,
@@ -57,7 +57,7 @@ function FigurePreview(props: { exporter: FigureExport }) {
     const size = previewSize(width, height, previewLimits);
     try {
       const canvas = props.exporter.createDisplayedCanvasPreview(size.width, size.height);
-      element.replaceChildren(...(canvas instanceof HTMLCanvasElement ? [canvas] : []));
+      element.replaceChildren(...(canvas === null ? [] : [canvas]));
     } catch (error) {
       console.error("Unable to create the canvas export preview.", error);
       element.replaceChildren();
@@ -78,7 +78,7 @@ function FigurePreview(props: { exporter: FigureExport }) {
   );
 }
 
-function SaveCanvasDialog(props: { exporter: FigureExport }) {
+function SaveCanvasDialog(props: { exporter: FigureExport<HTMLCanvasElement> }) {
   const { t } = useLocalization();
   const { exporter } = props;
   const { settings, saving } = useSyncExternalStore(exporter.subscribe, exporter.getSnapshot);
@@ -94,6 +94,9 @@ function SaveCanvasDialog(props: { exporter: FigureExport }) {
         aria-modal="true"
         aria-labelledby="figure-export-title"
         aria-busy={saving}
+        // Sizes are cleaned by the export itself; the browser's step check would refuse 3000,
+        // which is not 1 plus a multiple of 10.
+        noValidate
         onSubmit={submit}
         onKeyDown={(event) => {
           if (event.key === "Escape") exporter.closeCanvasExportDialog();
@@ -166,7 +169,7 @@ function SaveCanvasDialog(props: { exporter: FigureExport }) {
 }
 
 /** The "Save canvas" dialog while it is open. */
-export function FigureExportDialog(props: { exporter: FigureExport }) {
+export function FigureExportDialog(props: { exporter: FigureExport<HTMLCanvasElement> }) {
   const { dialogOpen } = useSyncExternalStore(props.exporter.subscribe, props.exporter.getSnapshot);
   return dialogOpen ? <SaveCanvasDialog exporter={props.exporter} /> : null;
 }

@@ -1,7 +1,7 @@
 import { deflateSync } from "node:zlib";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { crc32 } from "../../analysis/figure/figure-density";
-import type { FigureFormat } from "../../analysis/figure/encode-figure";
+import { encodeFigureBytes, type FigureFormat } from "../../analysis/figure/encode-figure";
 import { CommandError } from "../../platform/invoke";
 import {
   FigureExport,
@@ -81,7 +81,7 @@ function harness(save: (format: FigureFormat, bytes: Uint8Array) => Promise<unkn
   const timers: (() => void)[] = [];
   const rootClasses = new Set<string>();
   const events: string[] = [];
-  const options: FigureExportOptions = {
+  const options: FigureExportOptions<ExportCanvas> = {
     scene: () => ({
       settings: {
         fftSize: 512,
@@ -109,6 +109,7 @@ function harness(save: (format: FigureFormat, bytes: Uint8Array) => Promise<unkn
       canvases.push(canvas);
       return canvas;
     },
+    encode: (canvas, format, dpi) => Promise.resolve(encodeFigureBytes(canvas, format, dpi)),
     saveCanvasFile: save,
     showError: (key) => errors.push(key),
     closeMenu: () => events.push("close-menu"),

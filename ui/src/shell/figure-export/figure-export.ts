@@ -8,7 +8,7 @@ import {
   type FigureCanvas,
   type FigurePanel,
 } from "../../analysis/figure/compose-figure";
-import { encodeFigureBytes, type FigureFormat } from "../../analysis/figure/encode-figure";
+import type { EncodeResult, FigureFormat } from "../../analysis/figure/encode-figure";
 import {
   figurePanelDecor,
   type FigurePanelKind,
@@ -63,10 +63,12 @@ export interface FigureExportState {
   readonly saving: boolean;
 }
 
-export interface FigureExportOptions {
+export interface FigureExportOptions<C extends ExportCanvas> {
   /** The view, settings and translated titles in force. */
   readonly scene: () => FigureSceneInputs;
-  readonly createCanvas: () => ExportCanvas;
+  readonly createCanvas: () => C;
+  /** The file's bytes for a composed figure, with the resolution written in. */
+  readonly encode: (canvas: C, format: FigureFormat, dpi: number) => Promise<EncodeResult>;
   /** Resolves where the file was written; rejects "dialog-cancelled" when the dialog was cancelled. */
   readonly saveCanvasFile: (format: FigureFormat, bytes: Uint8Array) => Promise<unknown>;
   readonly showError: (key: "error.saveCanvas") => void;
@@ -84,7 +86,7 @@ export interface FigureExportOptions {
   };
 }
 
-export class FigureExport {
+export class FigureExport<C extends ExportCanvas = ExportCanvas> {
   private state: FigureExportState = {
     dialogOpen: false,
     settings: INITIAL_CANVAS_EXPORT_SETTINGS,
@@ -94,7 +96,7 @@ export class FigureExport {
   private readonly listeners = new Set<() => void>();
   private source: DisplayedGraphSource | null = null;
 
-  constructor(private readonly options: FigureExportOptions) {}
+  constructor(private readonly options: FigureExportOptions<C>) {}
 
   subscribe = (listener: () => void): (() => void) => {
     this.listeners.add(listener);
@@ -147,7 +149,7 @@ export class FigureExport {
   }
 
   /** The figure composed at `width` × `height` pixels, or null without a displayed graph. */
-  createDisplayedCanvasPreview(width: number, height: number): ExportCanvas | null {
+  createDisplayedCanvasPreview(width: number, height: number): C | null {
     return composeFigure(
       this.panels(),
       { width, height, showTitle: this.state.settings.canvasExportShowTitle },
@@ -178,7 +180,7 @@ export class FigureExport {
         void step;
         await this.options.nextFrame();
       }
-      const encoded = encodeFigureBytes(
+      const encoded = await this.options.encode(
         composition.canvas,
         settings.canvasExportFormat,
         settings.canvasExportDpi,
