@@ -11,11 +11,13 @@ import { createFilterRunner } from "../interaction/editing/filter-runner";
 import { createMainWindowPlayback } from "../interaction/playback/main-window-playback";
 import type { PlaybackController } from "../interaction/playback/playback-controller";
 import { invokeCommand } from "../platform/invoke";
+import { onOpenRequested, takeOpenRequests } from "../platform/launch-requests";
 import { getAppVersion, setWindowFocus, setWindowTitle } from "../platform/windows";
 import { createMainWindowExplorer } from "./explorer/main-window-explorer";
 import { createMainWindowFigureExport } from "./figure-export/main-window-figure-export";
 import type { FigureExport } from "./figure-export/figure-export";
 import { installKeyHandler } from "./frame/key-bindings";
+import { followLaunchRequests } from "./launch/launch-requests";
 import { MainWindowFrame } from "./frame/main-window-frame";
 import { mainWindowKeyRunner } from "./frame/main-window-keys";
 import { MenuBarStore } from "./menus/menu-bar-store";
@@ -37,6 +39,8 @@ export interface MainWindowParts {
   readonly editing: EditingOperations;
   readonly menus: MenuSurface;
   readonly figureExport: FigureExport<HTMLCanvasElement>;
+  /** Opens the files and folders given on the command line, now and by later launches. */
+  readonly launch: { readonly stop: () => void };
 }
 
 export interface MainWindowContext {
@@ -172,6 +176,15 @@ export function assembleMainWindow(context: MainWindowContext): MainWindowParts 
       figureExport,
     }),
   };
+  const launch = {
+    stop: followLaunchRequests(
+      { take: takeOpenRequests, onNotice: onOpenRequested },
+      {
+        openFile: (file) => frame.requestUnsavedAction(() => frame.document.openFile(file)),
+        showDirectory: (tree) => frame.setExplorerTree(tree, true),
+      },
+    ),
+  };
   return {
     session,
     settings: session.settings,
@@ -181,5 +194,6 @@ export function assembleMainWindow(context: MainWindowContext): MainWindowParts 
     editing,
     menus,
     figureExport,
+    launch,
   };
 }
