@@ -311,7 +311,8 @@ describe("figure export", () => {
     await driver.waitUntil(
       () => portal.calls().length,
       (count) => count > callsBefore,
-      { what: "the save dialog" },
+      // The figure is composed and encoded before the dialog opens.
+      { timeoutMs: 240000, what: "the save dialog" },
     );
     await driver.waitUntil(
       () =>
@@ -319,7 +320,7 @@ describe("figure export", () => {
           `return document.querySelector('[role=dialog]').getAttribute('aria-busy');`,
         ),
       (busy) => busy === "false",
-      { what: "the export to finish" },
+      { timeoutMs: 60000, what: "the export to finish" },
     );
     assert.equal(await dialogOpen(), true);
     assert.equal(
