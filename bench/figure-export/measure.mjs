@@ -67,6 +67,24 @@ const encodeTimed = `
   for (let i = 0; i < binary.length; i += 1) bytes[i] = binary.charCodeAt(i);
   return { ms: performance.now() - started, bytes: bytes.length };`;
 
+/** Runs `body` detached in the page and polls for its answer: one export outlasts a script call. */
+async function runLong(session, body, ...args) {
+  await run(
+    session,
+    `window.__figureBench = null;
+     (async () => { ${body} })().then(
+       (value) => { window.__figureBench = { value }; },
+       (error) => { window.__figureBench = { error: String(error) }; });`,
+    ...args,
+  );
+  for (;;) {
+    const answer = await run(session, "return window.__figureBench;");
+    if (answer?.error) throw new Error(answer.error);
+    if (answer) return answer.value;
+    await new Promise((resolve) => setTimeout(resolve, 200));
+  }
+}
+
 console.log(`Figure export, four panels at 6000 × 2800 PNG; ${machineLine()}`);
 const folder = mkdtempSync(path.join(tmpdir(), "veloran-figure-bench-"));
 const portal = await FakePortal.start(folder);
@@ -83,7 +101,7 @@ try {
   const anchors = [];
   for (let index = 0; index < runs; index += 1) {
     portal.answer({ cancel: true });
-    const exported = await run(app.session, exportTimed);
+    const exported = await runLong(app.session, exportTimed);
     await waitForQuiet(app.session, 300);
     const anchor = await run(
       app.session,
