@@ -53,7 +53,11 @@ export interface MainWindowContext {
 export function assembleMainWindow(context: MainWindowContext): MainWindowParts {
   const { storage } = context;
   // The session's settings follow the frame's view window, and the frame needs the settings.
-  const link: { frame?: MainWindowFrame; playback?: PlaybackController } = {};
+  const link: {
+    frame?: MainWindowFrame;
+    playback?: PlaybackController;
+    editing?: EditingOperations;
+  } = {};
   const powerSpectrum = new PowerSpectrumLink(storage, shellEventBus);
   const menuBar = new MenuBarStore();
   const session = new MainWindowSession({
@@ -94,11 +98,14 @@ export function assembleMainWindow(context: MainWindowContext): MainWindowParts 
       installAudioPlayback: (channels, rate) => link.playback?.installAudioPlayback(channels, rate),
       hidePlayhead: () => link.playback?.setShowPlaybackMarker(false),
       cursorContext: () => ({
-        heterodyneListening: false,
+        heterodyneListening: link.playback?.getSnapshot().heterodyneEnabled ?? false,
         powerSpectrumOpen: session.otherWindows.getSnapshot().powerSpectrumOpen,
       }),
       selectPowerSpectrumInterval: (time, channel) =>
         powerSpectrum.selectPowerSpectrumInterval(time, channel),
+      seek: (time) => link.playback?.seek(time),
+      tuneHeterodyne: (storedFrequency) => link.playback?.tuneHeterodyneAt(storedFrequency),
+      replaceChannels: (channels, rate) => link.editing?.replaceChannels(channels, rate, false),
     },
   });
   link.frame = frame;
@@ -138,6 +145,7 @@ export function assembleMainWindow(context: MainWindowContext): MainWindowParts 
     },
     runFilter: createFilterRunner(),
   });
+  link.editing = editing;
   const figureExport = createMainWindowFigureExport({
     frame,
     settings: session.settings,

@@ -17,6 +17,11 @@ import { formatClock, formatFrequency } from "../../i18n/formatters";
 import { useLocalization } from "../../i18n/localization-context";
 import { SelectionTooltip } from "../../interaction/cursors/selection-tooltip";
 import { EditingDialogs } from "../../interaction/editing/editing-dialogs";
+import type { PlaybackController } from "../../interaction/playback/playback-controller";
+import {
+  playbackViewState,
+  type PlaybackViewState,
+} from "../../interaction/playback/playback-view-state";
 import { onDragDrop } from "../../platform/windows";
 import { ExplorerSidebar } from "../explorer/explorer-sidebar";
 import { FigureExportDialog } from "../figure-export/figure-export-dialog";
@@ -28,7 +33,7 @@ import type { MainWindowParts } from "../main-window-assembly";
 import { isBusy } from "./busy-state";
 import { FilePropertiesWindow, UnsavedPrompt } from "./frame-dialogs";
 import { metadataStripTexts } from "./frame-texts";
-import { GraphStage } from "./graph-stage";
+import { GraphStage, type GraphStageProps } from "./graph-stage";
 import type { MainWindowFrame } from "./main-window-frame";
 import { wavMetadataWarning } from "./wav-metadata-warning";
 import "./frame.css";
@@ -48,7 +53,7 @@ function graphWindow(frame: MainWindowFrame): GraphWindow {
 }
 
 export function MainWindowView(props: { parts: MainWindowParts }) {
-  const { frame, explorer, settings, menus, editing, figureExport } = props.parts;
+  const { frame, explorer, settings, menus, editing, playback, figureExport } = props.parts;
   const menuFacts = useMenuFacts(frame, settings);
   const localization = useLocalization();
   const { t } = localization;
@@ -126,7 +131,7 @@ export function MainWindowView(props: { parts: MainWindowParts }) {
             {strip.fileLabel}
           </span>
           {strip.facts !== null && (
-            <span className="metadata-facts">
+            <span className="metadata-facts" title={strip.factsTooltip ?? undefined}>
               {strip.facts.map((fact) => (
                 <span key={fact} className="metadata-fact">
                   {fact}
@@ -151,15 +156,13 @@ export function MainWindowView(props: { parts: MainWindowParts }) {
           </div>
         )}
         <section className="graph-stage" aria-busy={busy} ref={stageRef}>
-          <GraphStage
+          <ListeningGraphStage
+            playback={playback}
             document={document}
             viewport={state.viewport}
             graphs={state.graphs}
             settings={applied}
             cursors={frame.cursors}
-            playbackTime={0}
-            showPlaybackMarker={false}
-            heterodyneFrequency={null}
             onOpenFile={() => frame.openFileDialog()}
             onOpenDirectory={() => void explorer.openDirectory()}
             onShift={(direction) =>
@@ -205,10 +208,33 @@ export function MainWindowView(props: { parts: MainWindowParts }) {
             document={document}
             warning={warning}
             onClose={() => frame.closeFileProperties()}
+            onOpenMap={(url) => void frame.openMap(url)}
           />
         )}
       </div>
     </main>
+  );
+}
+
+/**
+ * The graph stage following the playhead and the heterodyne reference. Only this part renders
+ * once per display frame while playing; the rest of the window does not.
+ */
+function ListeningGraphStage(
+  props: Omit<GraphStageProps, keyof PlaybackViewState | "onHeterodyneWheel"> & {
+    readonly playback: PlaybackController;
+  },
+) {
+  const { playback, ...stage } = props;
+  const listening = useSyncExternalStore(playback.subscribe, playback.getSnapshot);
+  return (
+    <GraphStage
+      {...stage}
+      {...playbackViewState(listening)}
+      onHeterodyneWheel={(wheel, viewFrequencyMax) =>
+        playback.tuneHeterodyneWithWheel(wheel, viewFrequencyMax)
+      }
+    />
   );
 }
 
