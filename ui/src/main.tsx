@@ -72,6 +72,8 @@ function start(container: HTMLElement): void {
       playback,
       editing,
       about,
+
+      figureExport: parts.figureExport,
       ...benchmarkProbes(),
     });
     props = { view: "main", appearance, parts };

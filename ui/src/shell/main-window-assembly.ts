@@ -16,6 +16,8 @@ import { getAppVersion, setWindowFocus, setWindowTitle } from "../platform/windo
 import { AboutOperations } from "./about/about-operations";
 import type { UpdateInfo } from "./about/update-check";
 import { createMainWindowExplorer } from "./explorer/main-window-explorer";
+import { createMainWindowFigureExport } from "./figure-export/main-window-figure-export";
+import type { FigureExport } from "./figure-export/figure-export";
 import { installKeyHandler } from "./frame/key-bindings";
 import { followLaunchRequests } from "./launch/launch-requests";
 import { MainWindowFrame } from "./frame/main-window-frame";
@@ -38,6 +40,7 @@ export interface MainWindowParts {
   readonly playback: PlaybackController;
   readonly editing: EditingOperations;
   readonly menus: MenuSurface;
+  readonly figureExport: FigureExport<HTMLCanvasElement>;
   /** Opens the files and folders given on the command line, now and by later launches. */
   readonly launch: { readonly stop: () => void };
   /** The About box, its update check and release notes, and the Help menu's links. */
@@ -151,6 +154,11 @@ export function assembleMainWindow(context: MainWindowContext): MainWindowParts 
     runFilter: createFilterRunner(),
   });
   link.editing = editing;
+  const figureExport = createMainWindowFigureExport({
+    frame,
+    settings: session.settings,
+    closeMenu: () => menuBar.close(),
+  });
   void frame.loadAppIcon();
   const channels = {
     current: () => session.settings.getSnapshot().applied,
@@ -166,6 +174,7 @@ export function assembleMainWindow(context: MainWindowContext): MainWindowParts 
     windows: session.windows,
     playback,
     editing,
+    figureExport,
     currentTime: () => playback.getSnapshot().currentTime,
   });
   installKeyHandler(window, runKey);
@@ -193,6 +202,8 @@ export function assembleMainWindow(context: MainWindowContext): MainWindowParts 
       editing,
       settings: session.settings,
       about,
+
+      figureExport,
     }),
   };
   const launch = {
@@ -212,6 +223,7 @@ export function assembleMainWindow(context: MainWindowContext): MainWindowParts 
     playback,
     editing,
     menus,
+    figureExport,
     launch,
     about,
   };

@@ -25,6 +25,8 @@ import {
 import { onDragDrop } from "../../platform/windows";
 import { AboutLayer } from "../about/about-box";
 import { ExplorerSidebar } from "../explorer/explorer-sidebar";
+import { FigureExportDialog } from "../figure-export/figure-export-dialog";
+import { mainWindowGraphSource } from "../figure-export/main-window-graphs";
 import { GraphContextMenu } from "../menus/context-menu-view";
 import { MenuBar } from "../menus/menu-bar-view";
 import { useMenuFacts } from "../menus/use-menu-facts";
@@ -53,7 +55,7 @@ function graphWindow(frame: MainWindowFrame): GraphWindow {
 }
 
 export function MainWindowView(props: { parts: MainWindowParts }) {
-  const { frame, explorer, settings, menus, editing, playback, about } = props.parts;
+  const { frame, explorer, settings, menus, editing, playback, about, figureExport } = props.parts;
   const menuFacts = useMenuFacts(frame, settings);
   const localization = useLocalization();
   const { t } = localization;
@@ -86,12 +88,27 @@ export function MainWindowView(props: { parts: MainWindowParts }) {
       scheduler: animationFrames,
     });
     drawingRef.current = drawing;
+    const detachFigure = figureExport.attachGraphs(
+      mainWindowGraphSource({
+        stage: container,
+        drawing,
+        channels: () => {
+          const { channels } = frame.document.store.getSnapshot();
+          return {
+            count: channels.length,
+            hasSamples: (channels[0]?.length ?? 0) > 0,
+            switches: settings.getSnapshot().applied,
+          };
+        },
+      }),
+    );
     return () => {
+      detachFigure();
       drawingRef.current = null;
       drawing.dispose();
       workers.terminate();
     };
-  }, [frame, settings]);
+  }, [frame, settings, figureExport]);
   // Every render may have replaced or resized canvases.
   useLayoutEffect(() => drawingRef.current?.schedule());
 
@@ -186,6 +203,7 @@ export function MainWindowView(props: { parts: MainWindowParts }) {
           />
         )}
         <EditingDialogs operations={editing} sampleRate={document.sampleRate} />
+        <FigureExportDialog exporter={figureExport} />
         <GraphContextMenu cursors={frame.cursors} facts={menuFacts} commands={menus.commands} />
         <StatusLine errorText={state.errorText} busy={busy} />
         {state.unsaved.showUnsavedPrompt && (

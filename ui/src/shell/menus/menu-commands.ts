@@ -7,6 +7,8 @@ import type { EditingOperations } from "../../interaction/editing/editing-operat
 import type { PlaybackController } from "../../interaction/playback/playback-controller";
 import type { SettingsPanel } from "../../settings/settings-types";
 import type { AboutOperations } from "../about/about-operations";
+
+import type { FigureExport } from "../figure-export/figure-export";
 import type { KeyCommand, KeyCommandRunner } from "../frame/key-bindings";
 import type { MainWindowFrame } from "../frame/main-window-frame";
 import type { CommandId } from "./menu-enabling";
@@ -42,6 +44,8 @@ export interface MenuCommandTargets {
   readonly editing: Pick<EditingOperations, "openVolumeDialog" | "openFiltersDialog">;
   readonly settings: { openSettings(panel: SettingsPanel): void };
   readonly about: Pick<AboutOperations, "showAbout" | "openWebsite" | "openSupport">;
+
+  readonly figureExport: Pick<FigureExport, "openCanvasExportDialog" | "printDisplayedCanvas">;
   readonly runKey: KeyCommandRunner;
   /** The channel visibility in force and its setter. */
   readonly channels: {
@@ -93,6 +97,8 @@ export function menuCommands(targets: MenuCommandTargets): Partial<Record<Comman
         void frame.document.saveCurrentFile(true).catch(logFailure("Unable to save the file.")),
       closing: "self",
     },
+    "menu.file.saveCanvas": after(() => targets.figureExport.openCanvasExportDialog()),
+    "menu.file.printCanvas": after(() => targets.figureExport.printDisplayedCanvas()),
     "menu.file.fileProperties": {
       run: () => void frame.document.openFileProperties(),
       closing: "self",
@@ -147,6 +153,7 @@ export function menuCommands(targets: MenuCommandTargets): Partial<Record<Comman
     "context.paste": key("paste"),
     "context.selectionCursor": after(() => cursors.selectMode("navigate")),
     "context.measurementCursor": after(() => cursors.selectMode("measure")),
+    "context.saveCanvas": after(() => targets.figureExport.openCanvasExportDialog()),
     "context.leftChannel": flipChannel("left"),
     "context.rightChannel": flipChannel("right"),
   };
