@@ -12,6 +12,7 @@ import { createMainWindowPlayback } from "../interaction/playback/main-window-pl
 import type { PlaybackController } from "../interaction/playback/playback-controller";
 import { invokeCommand } from "../platform/invoke";
 import { getAppVersion, setWindowFocus, setWindowTitle } from "../platform/windows";
+import { ClosingController } from "./closing/closing-controller";
 import { createMainWindowExplorer } from "./explorer/main-window-explorer";
 import { installKeyHandler } from "./frame/key-bindings";
 import { MainWindowFrame } from "./frame/main-window-frame";
@@ -19,8 +20,11 @@ import { mainWindowKeyRunner } from "./frame/main-window-keys";
 import { MenuBarStore } from "./menus/menu-bar-store";
 import type { MenuSurface } from "./menus/menu-bar-view";
 import { menuCommands } from "./menus/menu-commands";
+import { onCloseRequested } from "../platform/windows";
 import { PowerSpectrumLink } from "./power-spectrum/power-spectrum-link";
 import type { SettingsStore } from "./settings/settings-store";
+import { ShortcutWindow } from "./shortcuts/shortcut-window";
+import { toolbarCommands, type ToolbarSurface } from "./toolbar/toolbar-commands";
 import { MainWindowSession } from "./windows/main-window-session";
 import type { PageAppearance } from "./windows/page-appearance";
 import { nativeWindowShell, shellEventBus } from "./windows/window-shell";
@@ -34,6 +38,9 @@ export interface MainWindowParts {
   readonly playback: PlaybackController;
   readonly editing: EditingOperations;
   readonly menus: MenuSurface;
+  readonly toolbar: ToolbarSurface;
+  readonly closing: ClosingController;
+  readonly shortcuts: ShortcutWindow;
 }
 
 export interface MainWindowContext {
@@ -46,7 +53,11 @@ export interface MainWindowContext {
 export function assembleMainWindow(context: MainWindowContext): MainWindowParts {
   const { storage } = context;
   // The session's settings follow the frame's view window, and the frame needs the settings.
-  const link: { frame?: MainWindowFrame; playback?: PlaybackController } = {};
+  const link: {
+    frame?: MainWindowFrame;
+    playback?: PlaybackController;
+    closing?: ClosingController;
+  } = {};
   const powerSpectrum = new PowerSpectrumLink(storage, shellEventBus);
   const menuBar = new MenuBarStore();
   const session = new MainWindowSession({
@@ -92,6 +103,7 @@ export function assembleMainWindow(context: MainWindowContext): MainWindowParts 
       }),
       selectPowerSpectrumInterval: (time, channel) =>
         powerSpectrum.selectPowerSpectrumInterval(time, channel),
+      proceedAfterPrompt: (mode) => link.closing?.proceedAfterPrompt(mode),
     },
   });
   link.frame = frame;
@@ -137,6 +149,27 @@ export function assembleMainWindow(context: MainWindowContext): MainWindowParts 
     set: (showLeftChannel: boolean, showRightChannel: boolean) =>
       session.settings.setChannelVisibility(showLeftChannel, showRightChannel),
   };
+  const closing = new ClosingController({
+    isDirty: () => frame.document.store.getSnapshot().isDirty,
+    closeMenu: () => menuBar.close(),
+    showUnsavedPrompt: (mode) => frame.showUnsavedPrompt(mode),
+    releasePlayback: () => playback.releasePlayback(),
+    clearDocument: () => frame.document.clearDocument(),
+    resetPlayhead: () => {
+      playback.setCurrentTime(0);
+      playback.setShowPlaybackMarker(false);
+    },
+    clearSelection: () => frame.cursors.clearSelection(),
+    requestAnalysisTableClose: () => session.requestAnalysisTableClose(),
+    shell: nativeWindowShell,
+  });
+  link.closing = closing;
+  // The shell never closes the main window on its own: the close button becomes a quit request.
+  onCloseRequested((request) => {
+    request.preventDefault();
+    closing.windowCloseRequested();
+  });
+  const shortcuts = new ShortcutWindow();
   const runKey = mainWindowKeyRunner({
     frame,
     channels: {
@@ -147,6 +180,7 @@ export function assembleMainWindow(context: MainWindowContext): MainWindowParts 
     playback,
     editing,
     currentTime: () => playback.getSnapshot().currentTime,
+    closing,
   });
   installKeyHandler(window, runKey);
   const menus: MenuSurface = {
@@ -160,7 +194,28 @@ export function assembleMainWindow(context: MainWindowContext): MainWindowParts 
       channels,
       playback,
       editing,
+      closing,
+      shortcuts,
     }),
   };
-  return { session, settings: session.settings, frame, explorer, playback, editing, menus };
+  const toolbar: ToolbarSurface = {
+    commands: toolbarCommands({
+      runKey,
+      cursors: frame.cursors,
+      playback,
+      windows: session.windows,
+    }),
+  };
+  return {
+    session,
+    settings: session.settings,
+    frame,
+    explorer,
+    playback,
+    editing,
+    menus,
+    toolbar,
+    closing,
+    shortcuts,
+  };
 }

@@ -1,5 +1,5 @@
-// What the main window's keys do: the file, view, graph, cursor-mode and playback commands of
-// the frame, the document and the window set. A command this window does not offer leaves its
+// What the main window's keys do: the file, view, graph, cursor-mode, playback and closing
+// commands of the frame, the document and the window set. A command this window does not offer leaves its
 // key to the web view.
 import {
   showBothChannels,
@@ -48,6 +48,7 @@ export interface MainWindowKeyTargets {
   >;
   /** The playback position the zoom keys keep in place. */
   readonly currentTime: () => number;
+  readonly closing: { closeSequence(): void };
 }
 
 function logFailure(what: string): (error: unknown) => void {
@@ -167,6 +168,9 @@ export function mainWindowKeyRunner(targets: MainWindowKeyTargets): KeyCommandRu
         return true;
       case "analysis-table":
         windows.openAnalysisTable().catch(logFailure("Unable to open the analysis table."));
+        return true;
+      case "close-sequence":
+        targets.closing.closeSequence();
         return true;
       default:
         return false;

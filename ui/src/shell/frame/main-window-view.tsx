@@ -18,11 +18,14 @@ import { useLocalization } from "../../i18n/localization-context";
 import { SelectionTooltip } from "../../interaction/cursors/selection-tooltip";
 import { EditingDialogs } from "../../interaction/editing/editing-dialogs";
 import { onDragDrop } from "../../platform/windows";
+import { QuitPrompt } from "../closing/quit-prompt-view";
 import { ExplorerSidebar } from "../explorer/explorer-sidebar";
 import { GraphContextMenu } from "../menus/context-menu-view";
 import { MenuBar } from "../menus/menu-bar-view";
 import { useMenuFacts } from "../menus/use-menu-facts";
 import type { MainWindowParts } from "../main-window-assembly";
+import { ShortcutWindowView } from "../shortcuts/shortcut-window-view";
+import { Toolbar } from "../toolbar/toolbar-view";
 import { isBusy } from "./busy-state";
 import { FilePropertiesWindow, UnsavedPrompt } from "./frame-dialogs";
 import { metadataStripTexts } from "./frame-texts";
@@ -46,7 +49,7 @@ function graphWindow(frame: MainWindowFrame): GraphWindow {
 }
 
 export function MainWindowView(props: { parts: MainWindowParts }) {
-  const { frame, explorer, settings, menus, editing } = props.parts;
+  const { frame, explorer, settings, menus, editing, closing, shortcuts } = props.parts;
   const menuFacts = useMenuFacts(frame, settings);
   const localization = useLocalization();
   const { t } = localization;
@@ -56,6 +59,7 @@ export function MainWindowView(props: { parts: MainWindowParts }) {
     frame.document.store.getSnapshot,
   );
   const applied = useSyncExternalStore(settings.subscribe, settings.getSnapshot).applied;
+  const { showQuitPrompt } = useSyncExternalStore(closing.subscribe, closing.getSnapshot);
 
   useEffect(() => onDragDrop((event) => frame.handleDragDrop(event)), [frame]);
 
@@ -104,6 +108,7 @@ export function MainWindowView(props: { parts: MainWindowParts }) {
       <ExplorerSidebar explorer={explorer} />
       <div className="workspace">
         <MenuBar menus={menus} facts={menuFacts} settings={settings} />
+        <Toolbar parts={props.parts} menuFacts={menuFacts} />
         <header className="metadata-strip">
           <span className="metadata-file" title={strip.fileLabel}>
             {strip.fileLabel}
@@ -175,7 +180,7 @@ export function MainWindowView(props: { parts: MainWindowParts }) {
         <EditingDialogs operations={editing} sampleRate={document.sampleRate} />
         <GraphContextMenu cursors={frame.cursors} facts={menuFacts} commands={menus.commands} />
         <StatusLine errorText={state.errorText} busy={busy} />
-        {state.unsaved.showUnsavedPrompt && (
+        {state.unsaved.showUnsavedPrompt && !showQuitPrompt && (
           <UnsavedPrompt
             saving={state.savingFromPrompt}
             onAnswer={(answer) => void frame.answerUnsavedPrompt(answer)}
@@ -189,6 +194,8 @@ export function MainWindowView(props: { parts: MainWindowParts }) {
             onClose={() => frame.closeFileProperties()}
           />
         )}
+        <ShortcutWindowView window={shortcuts} />
+        {showQuitPrompt && <QuitPrompt onAnswer={(answer) => closing.answerQuitPrompt(answer)} />}
       </div>
     </main>
   );

@@ -115,6 +115,20 @@ export function MenuBar(props: {
     if (state.open === null) focusBefore.current = document.activeElement;
   };
 
+  // From a focused label, Enter, Space or ArrowDown opens its menu on its first enabled item.
+  const openFromKey = (name: MenuName, key: string): boolean => {
+    if (state.open !== null || !["Enter", " ", "ArrowDown"].includes(key)) return false;
+    rememberFocus();
+    const opened = { open: name, submenu: null, focus: -1 } as const;
+    const first = menuKey(
+      opened,
+      "ArrowDown",
+      MENUS[name].map((entry) => entryEnabled(entry, facts, commands)),
+    );
+    store.set(first.kind === "moved" ? first.state : opened);
+    return true;
+  };
+
   const hint = (text: string | undefined) =>
     text === undefined ? undefined : localizeKeyLabel(text, language, "+");
 
@@ -197,6 +211,12 @@ export function MenuBar(props: {
                 aria-haspopup="menu"
                 aria-expanded={state.open === name}
                 onMouseDown={rememberFocus}
+                onKeyDown={(event) => {
+                  if (!openFromKey(name, event.key)) return;
+                  // Space opens the menu here rather than starting playback.
+                  event.preventDefault();
+                  event.stopPropagation();
+                }}
                 onMouseEnter={() => store.dispatch({ type: "hover-label", menu: name })}
                 onClick={() => store.dispatch({ type: "click-label", menu: name })}
               >

@@ -33,6 +33,8 @@ export interface MenuCommandTargets {
     "selectMode" | "zoomTemporalSelection" | "clearSelection" | "dispatchSelection"
   >;
   readonly windows: { openDocumentation(): Promise<void> };
+  readonly closing: { requestQuit(): void };
+  readonly shortcuts: { show(): void };
   readonly playback: Pick<
     PlaybackController,
     "playSequence" | "playSelection" | "stopPlayback" | "toggleHeterodyne" | "seek"
@@ -89,6 +91,9 @@ export function menuCommands(targets: MenuCommandTargets): Partial<Record<Comman
         void frame.document.saveCurrentFile(true).catch(logFailure("Unable to save the file.")),
       closing: "self",
     },
+    "menu.file.closeSequence": key("close-sequence"),
+    // The quit request closes the menu itself before any prompt shows.
+    "menu.file.quit": { run: () => targets.closing.requestQuit(), closing: "self" },
     "menu.file.fileProperties": {
       run: () => void frame.document.openFileProperties(),
       closing: "self",
@@ -128,6 +133,7 @@ export function menuCommands(targets: MenuCommandTargets): Partial<Record<Comman
           .catch(logFailure("Unable to open the documentation.")),
       closing: "self",
     },
+    "menu.help.shortcuts": after(() => targets.shortcuts.show()),
     "context.zoomSelection": after(() => cursors.zoomTemporalSelection()),
     "context.clearSelection": after(() => cursors.clearSelection()),
     "context.playSelection": after(() => playback.playSelection()),
