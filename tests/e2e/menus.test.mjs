@@ -16,7 +16,7 @@ import { click, KEYS, pressKeys } from "./webdriver.mjs";
 const folder = mkdtempSync(path.join(tmpdir(), "veloran-menus-"));
 
 const menuTitle = (name) =>
-  `//*[@role='menubar' and @aria-label='Main menu']/*/*[@role='menuitem' and normalize-space()='${name}']`;
+  `//*[@role='menubar']/*/*[@role='menuitem' and normalize-space()='${name}']`;
 const menuItem = (menu, name) =>
   `//*[@role='menu' and @aria-label='${menu}']/*/*[@role='menuitem' and @aria-label='${name}']`;
 
