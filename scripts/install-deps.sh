@@ -17,6 +17,9 @@ packages=(
   pulseaudio pulseaudio-utils
   # references for tests and benchmarks
   python3-numpy python3-scipy sox libsndfile1-dev libfftw3-dev
+  # the Debian package (CPack reads run-time dependencies with dpkg-shlibdeps) and the checks
+  # of the installed desktop entry and AppStream metadata
+  dpkg-dev file desktop-file-utils appstream
 )
 
 missing=()

@@ -16,8 +16,8 @@ mapfile -t cxx_files < <(git ls-files 'core/*.cpp' 'core/*.hpp' 'bench/*.cpp')
 clang-format --dry-run -Werror "${cxx_files[@]}"
 (cd ui && npx prettier --check . && npx eslint . --max-warnings 0 && npx tsc --noEmit -p .)
 # The end-to-end tests and the benchmarks, with the interface's tools and formatting.
-ui/node_modules/.bin/prettier --config ui/.prettierrc.json --check tests/e2e bench
-ui/node_modules/.bin/eslint --config ui/eslint.scripts.config.js --max-warnings 0 tests/e2e bench
+ui/node_modules/.bin/prettier --config ui/.prettierrc.json --check tests/e2e tests/packaging tools/screenshots bench
+ui/node_modules/.bin/eslint --config ui/eslint.scripts.config.js --max-warnings 0 tests/e2e tests/packaging tools/screenshots bench
 
 step "Synthetic recording generator"
 /usr/bin/python3 -m unittest tools/synth/test_make_recording.py
@@ -68,3 +68,6 @@ export VELORAN_BIN="$PWD/build/veloran"
 export VELORAN_CMD="$PWD/build/veloran-cmd"
 xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- \
   node --test --test-concurrency=1 tests/e2e/
+
+step "Install rules, desktop entry and AppStream metadata, and the Debian package"
+xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- tests/packaging/check-package.sh build

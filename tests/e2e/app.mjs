@@ -33,7 +33,10 @@ async function waitForBrowserExit(driverPid) {
   }
 }
 
-export async function launch({ dataHome = newDataHome(), env = {} } = {}) {
+// `args` are the executable's command-line arguments. Under automation every launch is its own
+// instance; setting VELORAN_APPLICATION_ID in `env` makes it unique under that identity, so a
+// later plain launch with the same identity hands its files to this one.
+export async function launch({ dataHome = newDataHome(), env = {}, args = [] } = {}) {
   Object.assign(process.env, {
     VELORAN_AUTOMATION: "1",
     XDG_DATA_HOME: path.join(dataHome, "data"),
@@ -42,7 +45,7 @@ export async function launch({ dataHome = newDataHome(), env = {} } = {}) {
     ...env,
   });
   const driver = await Driver.start();
-  const session = await driver.newSession(veloranBinary());
+  const session = await driver.newSession(veloranBinary(), args);
   await session.waitFor(
     () => session.execute("return document.readyState === 'complete' && !!window.__veloran;"),
     {

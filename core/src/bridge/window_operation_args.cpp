@@ -81,6 +81,10 @@ const std::map<std::string, Reader, std::less<>>& readers() {
        [](const CommandArgs&) -> Result<WindowOperation> {
          return WindowOperation{ListWindowsOperation{}};
        }},
+      {"takeOpenRequests",
+       [](const CommandArgs&) -> Result<WindowOperation> {
+         return WindowOperation{TakeOpenRequestsOperation{}};
+       }},
       {"windowInfo", read_targeted<WindowInfoOperation>},
       {"setFocus", read_targeted<SetFocusOperation>},
       {"close", read_targeted<CloseOperation>},

@@ -24,6 +24,8 @@ struct AppVersionOperation {};
 struct AppNameOperation {};
 struct CurrentLabelOperation {};
 struct ListWindowsOperation {};
+// The main window's page takes the files and folders that launches asked it to open.
+struct TakeOpenRequestsOperation {};
 
 // The operations on one window: the one named by `label`, else the calling window.
 struct WindowInfoOperation {
@@ -72,7 +74,7 @@ using WindowOperation =
     std::variant<AppVersionOperation, AppNameOperation, CurrentLabelOperation, ListWindowsOperation,
                  WindowInfoOperation, SetFocusOperation, CloseOperation, DestroyOperation,
                  SetTitleOperation, SetAlwaysOnTopOperation, CreateWindowOperation,
-                 HandleCloseRequestsOperation, EmitOperation>;
+                 HandleCloseRequestsOperation, EmitOperation, TakeOpenRequestsOperation>;
 
 // The operation named `name` with its arguments checked; an unknown name, arguments that are
 // not one JSON object, or any mistyped, missing or out-of-range key is an error value.

@@ -173,7 +173,12 @@ bool is_internal_address(const char* uri) {
   return std::strncmp(uri, config::origin, length) == 0 && uri[length] == '/';
 }
 
-Host::Host() {
+Host::Host(GtkApplication* application)
+    : application_(application), launches_(dispatcher_.context(), [this] {
+        if (AppWindow* main = find_window(config::main_window.label)) {
+          deliver_to(*main, "veloran://open-requested", Json::object());
+        }
+      }) {
   const char* automation = std::getenv("VELORAN_AUTOMATION");
   automation_ = automation != nullptr && std::strcmp(automation, "1") == 0;
 }
@@ -211,6 +216,13 @@ bool Host::start() {
   main.min_width = config::main_window.min_width;
   main.min_height = config::main_window.min_height;
   return create_window(main).ok();
+}
+
+void Host::open_paths(const std::vector<std::string>& raw_paths) {
+  if (AppWindow* main = find_window(config::main_window.label)) {
+    gtk_window_present(GTK_WINDOW(main->window));
+  }
+  launches_.add(raw_paths);
 }
 
 AppWindow* Host::find_window(const std::string& label) {
@@ -276,6 +288,7 @@ Result<AppWindow*> Host::create_window(const WindowRequest& request) {
 
   GtkWidget* toplevel = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   window->window = toplevel;
+  gtk_window_set_application(GTK_WINDOW(toplevel), application_);
   gtk_window_set_title(GTK_WINDOW(toplevel), request.title.c_str());
   gtk_window_set_default_size(GTK_WINDOW(toplevel), request.width, request.height);
   if (request.min_width > 0 || request.min_height > 0) {
@@ -330,7 +343,6 @@ void Host::forget_window(const std::string& label) {
   // `label` may be the window's own label, which goes with the window: use it before erasing.
   std::erase(creation_order_, label);
   windows_.erase(it);
-  if (windows_.empty()) gtk_main_quit();
 }
 
 }  // namespace veloran

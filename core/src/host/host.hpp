@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/launch_queue.hpp"
 #include "veloran/command.hpp"
 #include "veloran/dispatcher.hpp"
 
@@ -50,7 +51,8 @@ struct AppWindow {
 
 class Host {
  public:
-  Host();
+  // Every window joins `application`, which ends once the last window is gone.
+  explicit Host(GtkApplication* application);
   Host(const Host&) = delete;
   Host& operator=(const Host&) = delete;
   Host(Host&&) = delete;
@@ -59,6 +61,9 @@ class Host {
 
   // Creates the main window; false when the interface cannot be shown.
   bool start();
+  // Brings the main window to the front and hands it the files and folders to open.
+  void open_paths(const std::vector<std::string>& raw_paths);
+  LaunchQueue& launches() { return launches_; }
 
   Dispatcher& dispatcher() { return dispatcher_; }
   AppWindow* find_window(const std::string& label);
@@ -74,8 +79,10 @@ class Host {
  private:
   void setup_context();
 
+  GtkApplication* application_;
   WebKitWebContext* context_ = nullptr;
   Dispatcher dispatcher_;
+  LaunchQueue launches_;
   bool automation_ = false;
   std::map<std::string, std::unique_ptr<AppWindow>> windows_;
   std::vector<std::string> creation_order_;

@@ -1,7 +1,8 @@
 // The window operations that pages may use: create a web-view window, list and find windows,
 // focus, title, always-on-top, close (through the window's own close handling), destroy,
-// take over close requests, and broadcast events. A bare window without a web view is not
-// offered. Arguments arrive already checked; every answer is {"value": ...} or {"error": text}.
+// take over close requests, broadcast events, and hand the main window the files given at
+// launch. A bare window without a web view is not offered. Arguments arrive already checked; every
+// answer is {"value": ...} or {"error": text}.
 #include <variant>
 
 #include "bridge/window_operation_args.hpp"
@@ -115,6 +116,13 @@ struct Runner {
   Result<Json> operator()(const HandleCloseRequestsOperation& operation) const {
     sender.page_handles_close = operation.enabled;
     return Json(nullptr);
+  }
+
+  Result<Json> operator()(const TakeOpenRequestsOperation&) const {
+    if (sender.label != config::main_window.label) {
+      return Error{"Only the main window opens the files given at launch."};
+    }
+    return host.launches().take();
   }
 
   Result<Json> operator()(const EmitOperation& operation) const {

@@ -11,10 +11,12 @@ import { createFilterRunner } from "../interaction/editing/filter-runner";
 import { createMainWindowPlayback } from "../interaction/playback/main-window-playback";
 import type { PlaybackController } from "../interaction/playback/playback-controller";
 import { invokeCommand } from "../platform/invoke";
+import { onOpenRequested, takeOpenRequests } from "../platform/launch-requests";
 import { getAppVersion, setWindowFocus, setWindowTitle } from "../platform/windows";
 import { ClosingController } from "./closing/closing-controller";
 import { createMainWindowExplorer } from "./explorer/main-window-explorer";
 import { installKeyHandler } from "./frame/key-bindings";
+import { followLaunchRequests } from "./launch/launch-requests";
 import { MainWindowFrame } from "./frame/main-window-frame";
 import { mainWindowKeyRunner } from "./frame/main-window-keys";
 import { MenuBarStore } from "./menus/menu-bar-store";
@@ -38,6 +40,8 @@ export interface MainWindowParts {
   readonly playback: PlaybackController;
   readonly editing: EditingOperations;
   readonly menus: MenuSurface;
+  /** Opens the files and folders given on the command line, now and by later launches. */
+  readonly launch: { readonly stop: () => void };
   readonly toolbar: ToolbarSurface;
   readonly closing: ClosingController;
   readonly shortcuts: ShortcutWindow;
@@ -198,6 +202,15 @@ export function assembleMainWindow(context: MainWindowContext): MainWindowParts 
       shortcuts,
     }),
   };
+  const launch = {
+    stop: followLaunchRequests(
+      { take: takeOpenRequests, onNotice: onOpenRequested },
+      {
+        openFile: (file) => frame.requestUnsavedAction(() => frame.document.openFile(file)),
+        showDirectory: (tree) => frame.setExplorerTree(tree, true),
+      },
+    ),
+  };
   const toolbar: ToolbarSurface = {
     commands: toolbarCommands({
       runKey,
@@ -214,6 +227,7 @@ export function assembleMainWindow(context: MainWindowContext): MainWindowParts 
     playback,
     editing,
     menus,
+    launch,
     toolbar,
     closing,
     shortcuts,
