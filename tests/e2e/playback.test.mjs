@@ -7,7 +7,7 @@ import { execFileSync } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
-import { after, before, describe, test } from "node:test";
+import { after, before, beforeEach, describe, test } from "node:test";
 import { inPage, launch } from "./app.mjs";
 import { CAPTURE_RATE, SoundServer } from "./sound-server.mjs";
 
@@ -125,10 +125,88 @@ describe("listening through the sound server", () => {
     app = await launch({ env: { PULSE_SERVER: sound.address } });
     driver = app.session;
   });
+  // Each case starts from rest, whatever an earlier one (passed or failed) left behind.
+  beforeEach(() =>
+    run(
+      driver,
+      `playback.stopPlayback();
+       playback.setPlaybackRate(1);
+       if (playback.getSnapshot().heterodyneEnabled) playback.toggleHeterodyne();
+       session.settings.updateDrafts({ applyTimeExpansionToPlayback: false });
+       session.settings.applySettings(false);`,
+    ),
+  );
   after(async () => {
     await app?.quit();
     await sound?.stop();
     rmSync(folder, { recursive: true, force: true });
+  });
+
+  test("moves the playhead while playing and removes it at S", async () => {
+    const file = toneFile("tone-2k.wav", { rate: 48000, frequency: 2000, seconds: 3 });
+    await openWhole(driver, file, 48000 * 3);
+    const playhead = () =>
+      driver.execute(
+        `const line = document.querySelector('canvas[data-panel="spectrogram"] ~ * [data-line="playhead"]');
+         return line === null ? null : parseFloat(line.style.left);`,
+      );
+    assert.equal(await playhead(), null);
+    await press(driver, " ");
+    const first = await driver.waitUntil(playhead, (left) => left !== null && left > 0, {
+      what: "the playhead to be drawn past the start",
+    });
+    await driver.waitUntil(playhead, (left) => left !== null && left > first + 5, {
+      what: "the playhead to move on",
+    });
+    await press(driver, "s");
+    await driver.waitUntil(playhead, (left) => left === null, { what: "the playhead to go" });
+  });
+
+  test("draws the heterodyne reference and tunes it with the wheel over the spectrogram", async () => {
+    const file = toneFile("tone-41k.wav", { rate: 384000, frequency: 41000, seconds: 0.5 });
+    await openWhole(driver, file, 192000);
+    const reference = () =>
+      driver.execute(
+        `const line = document.querySelector('canvas[data-panel="spectrogram"] ~ * [data-line="heterodyne"]');
+         const bar = document.querySelector('[role="group"][aria-label="Measurements"]');
+         const readout = /Heterodyne: (\\S+ k?Hz)/.exec(bar.textContent);
+         return { line: line === null ? null : line.textContent, top: line === null ? null : line.style.top,
+                  bar: readout === null ? null : readout[1] };`,
+      );
+    assert.deepEqual(await reference(), { line: null, top: null, bar: null });
+    // The whole band of the file on view, whatever an earlier file left.
+    await run(
+      driver,
+      `frame.dispatchViewport({ type: "set-frequency-min", frequencyMin: 0 });
+       frame.dispatchViewport({ type: "set-frequency-max", frequencyMax: 192000 });
+       playback.toggleHeterodyne(); playback.tuneHeterodyne(40000);`,
+    );
+    await driver.waitUntil(reference, (seen) => seen.line === "40.00 kHz", {
+      what: "the reference line at 40 kHz",
+    });
+    // A turn up over the middle of the spectrogram, once the loading mask is gone: whatever
+    // lies there receives it.
+    await driver.waitFor(
+      () => driver.execute("return document.querySelector('[aria-busy=\"true\"]') === null;"),
+      { what: "the graphs to be drawn" },
+    );
+    const used = await driver.execute(
+      `const canvas = document.querySelector('canvas[data-panel="spectrogram"]');
+       const rect = canvas.getBoundingClientRect();
+       const target = document.elementFromPoint(rect.left + rect.width / 2, rect.top + rect.height / 2);
+       const wheel = new WheelEvent("wheel", { deltaY: -120, bubbles: true, cancelable: true, clientX: rect.left + rect.width / 2, clientY: rect.top + rect.height / 2 });
+       target.dispatchEvent(wheel);
+       return wheel.defaultPrevented;`,
+    );
+    assert.equal(used, true, "the wheel's scrolling is stopped");
+    const seen = await driver.waitUntil(reference, (state) => state.line === "41.00 kHz", {
+      what: "the reference one step up",
+    });
+    assert.equal(seen.bar, "41.00 kHz");
+    // 41 kHz on the 0–192 kHz band of a 384 kHz file.
+    assert.ok(Math.abs(parseFloat(seen.top) - (1 - 41000 / 192000) * 100) < 0.01, seen.top);
+    await run(driver, "playback.toggleHeterodyne();");
+    await driver.waitUntil(reference, (state) => state.line === null, { what: "the line to go" });
   });
 
   test("plays a 384 kHz recording at rate 1/10 ten times longer and ten times lower", async () => {

@@ -168,9 +168,16 @@ export class Driver {
 
 export const WEB_ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
 
-// A WebDriver click on the element an XPath finds: the page sees a real pointer click.
+// A WebDriver click on the first element an XPath finds: the page sees a real pointer click.
+// It waits for the page to render the element, since a view may still be mounting.
 export async function click(driver, xpath) {
-  const element = await driver.request("POST", "/element", { using: "xpath", value: xpath });
+  const [element] = await driver.waitFor(
+    async () => {
+      const found = await driver.request("POST", "/elements", { using: "xpath", value: xpath });
+      return found.length > 0 ? found : null;
+    },
+    { what: `an element at ${xpath}` },
+  );
   await driver.request("POST", `/element/${element[WEB_ELEMENT]}/click`, {});
 }
 

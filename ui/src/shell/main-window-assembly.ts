@@ -60,6 +60,7 @@ export function assembleMainWindow(context: MainWindowContext): MainWindowParts 
   const link: {
     frame?: MainWindowFrame;
     playback?: PlaybackController;
+    editing?: EditingOperations;
     closing?: ClosingController;
   } = {};
   const powerSpectrum = new PowerSpectrumLink(storage, shellEventBus);
@@ -102,11 +103,14 @@ export function assembleMainWindow(context: MainWindowContext): MainWindowParts 
       installAudioPlayback: (channels, rate) => link.playback?.installAudioPlayback(channels, rate),
       hidePlayhead: () => link.playback?.setShowPlaybackMarker(false),
       cursorContext: () => ({
-        heterodyneListening: false,
+        heterodyneListening: link.playback?.getSnapshot().heterodyneEnabled ?? false,
         powerSpectrumOpen: session.otherWindows.getSnapshot().powerSpectrumOpen,
       }),
       selectPowerSpectrumInterval: (time, channel) =>
         powerSpectrum.selectPowerSpectrumInterval(time, channel),
+      seek: (time) => link.playback?.seek(time),
+      tuneHeterodyne: (storedFrequency) => link.playback?.tuneHeterodyneAt(storedFrequency),
+      replaceChannels: (channels, rate) => link.editing?.replaceChannels(channels, rate, false),
       proceedAfterPrompt: (mode) => link.closing?.proceedAfterPrompt(mode),
     },
   });
@@ -147,6 +151,7 @@ export function assembleMainWindow(context: MainWindowContext): MainWindowParts 
     },
     runFilter: createFilterRunner(),
   });
+  link.editing = editing;
   void frame.loadAppIcon();
   const channels = {
     current: () => session.settings.getSnapshot().applied,

@@ -3,6 +3,7 @@
 // the pointer handlers of that area. It sits over the panel's canvas and never draws into it.
 
 import {
+  useEffect,
   useLayoutEffect,
   useState,
   type MouseEvent as ReactMouseEvent,
@@ -40,6 +41,8 @@ export interface CursorOverlayProps {
   readonly showPlaybackMarker: boolean;
   /** The heterodyne line of this panel, when heterodyne listening draws one. */
   readonly heterodyneLine?: ReactNode;
+  /** A wheel turn over the area; answers whether it was used, which stops the scrolling. */
+  readonly onWheel?: (wheel: { readonly deltaY: number; readonly shiftKey: boolean }) => boolean;
 }
 
 const percent = (value: number) => `${value}%`;
@@ -57,6 +60,7 @@ export function CursorOverlay(props: CursorOverlayProps) {
   const state = useCursorState(store);
   const { t } = useLocalization();
   const [layer, setLayer] = useState<HTMLDivElement | null>(null);
+  useWheel(layer, props.onWheel);
 
   const pointerOf = (event: ReactPointerEvent | ReactMouseEvent): PanelPointer | null => {
     if (layer === null) return null;
@@ -152,6 +156,18 @@ export function CursorOverlay(props: CursorOverlayProps) {
       {cross !== null && <MeasureTooltip point={cross} area={layer} {...props} />}
     </div>
   );
+}
+
+/** React's own wheel listener is passive, so a used turn could not stop the scrolling. */
+function useWheel(layer: HTMLDivElement | null, onWheel: CursorOverlayProps["onWheel"]): void {
+  useEffect(() => {
+    if (layer === null || onWheel === undefined) return;
+    const listener = (event: WheelEvent) => {
+      if (onWheel({ deltaY: event.deltaY, shiftKey: event.shiftKey })) event.preventDefault();
+    };
+    layer.addEventListener("wheel", listener, { passive: false });
+    return () => layer.removeEventListener("wheel", listener);
+  }, [layer, onWheel]);
 }
 
 function TimeLine(props: { kind: "marker" | "playhead"; line: OverlayLine | null }) {

@@ -37,6 +37,7 @@ import { formatClock, formatFrequency } from "../../i18n/formatters";
 import { useLocalization } from "../../i18n/localization-context";
 import type { AppliedSettings } from "../../settings/settings-types";
 import { CursorOverlay } from "../../interaction/cursors/cursor-overlay";
+import { HeterodyneLine } from "../../interaction/heterodyne/heterodyne-line";
 import type { CursorStore } from "../../interaction/cursors/cursor-store";
 import { MeasurementBar } from "../../interaction/cursors/measurement-bar";
 import { NavigationBarView } from "./navigation-bar-view";
@@ -66,6 +67,11 @@ export interface GraphStageProps {
   readonly showPlaybackMarker: boolean;
   /** Hertz on the shown scale while heterodyne listening is on, else null. */
   readonly heterodyneFrequency: number | null;
+  /** A wheel turn over a spectrogram, with the top of the drawn band (stored scale). */
+  onHeterodyneWheel(
+    wheel: { readonly deltaY: number; readonly shiftKey: boolean },
+    viewFrequencyMax: number,
+  ): boolean;
   onOpenFile(): void;
   onOpenDirectory(): void;
   onShift(direction: ShiftDirection): void;
@@ -314,6 +320,8 @@ function GraphArea(props: GraphStageProps) {
     );
     const oscillogramGrid = gridOf(settings.showHorizontalGrid ? OSCILLOGRAM_GRID_POSITIONS : []);
     const shared = { width, legend, timeFractions, timeLabel };
+    const heterodyneWheel = (wheel: { readonly deltaY: number; readonly shiftKey: boolean }) =>
+      props.onHeterodyneWheel(wheel, drawn.frequencyMax);
     const overlay = (graph: "spectrogram" | "waveform", channel: number) => (
       <CursorOverlay
         store={props.cursors}
@@ -323,6 +331,16 @@ function GraphArea(props: GraphStageProps) {
         display={display}
         playbackTime={props.playbackTime}
         showPlaybackMarker={props.showPlaybackMarker}
+        heterodyneLine={
+          graph === "spectrogram" && props.heterodyneFrequency !== null ? (
+            <HeterodyneLine
+              frequency={props.heterodyneFrequency}
+              interpretationFactor={factor}
+              view={drawn}
+            />
+          ) : null
+        }
+        onWheel={graph === "spectrogram" ? heterodyneWheel : undefined}
       />
     );
     panels = entries.flatMap((entry, index) => {

@@ -86,6 +86,11 @@ export interface FrameHooks extends DocumentHooks {
   seek?(time: number): void;
   selectPowerSpectrumInterval?(time: number, channel: number): void;
   tuneHeterodyne?(frequency: number): void;
+  /**
+   * Makes the channels the whole document without recording history (a new blank file), as an
+   * edit does: any edit in flight is superseded and cached tiles are dropped.
+   */
+  replaceChannels?(channels: readonly Float32Array[], sampleRate: number): void;
 }
 
 const NO_CURSOR_CONTEXT: CursorContext = { heterodyneListening: false, powerSpectrumOpen: false };
@@ -381,9 +386,14 @@ export class MainWindowFrame {
 
   /**
    * Makes the channels the whole document without history: a buffer timeline over them, marked
-   * modified, playable, and the view fitted to the new length.
+   * modified, playable, and the view fitted to the new length. Editing does it when it is
+   * plugged in, so that the blank file also ends any edit in flight.
    */
   private replaceChannels(channels: readonly Float32Array[], sampleRate: number): void {
+    if (this.hooks.replaceChannels) {
+      this.hooks.replaceChannels(channels, sampleRate);
+      return;
+    }
     const timeline = createBufferTimeline(channels, sampleRate);
     this.document.store.update((state) => channelsReplaced(state, channels, timeline));
     this.hooks.installAudioPlayback?.(channels, sampleRate);

@@ -17,6 +17,11 @@ import { formatClock, formatFrequency } from "../../i18n/formatters";
 import { useLocalization } from "../../i18n/localization-context";
 import { SelectionTooltip } from "../../interaction/cursors/selection-tooltip";
 import { EditingDialogs } from "../../interaction/editing/editing-dialogs";
+import type { PlaybackController } from "../../interaction/playback/playback-controller";
+import {
+  playbackViewState,
+  type PlaybackViewState,
+} from "../../interaction/playback/playback-view-state";
 import { onDragDrop } from "../../platform/windows";
 import { QuitPrompt } from "../closing/quit-prompt-view";
 import { ExplorerSidebar } from "../explorer/explorer-sidebar";
@@ -29,7 +34,7 @@ import { Toolbar } from "../toolbar/toolbar-view";
 import { isBusy } from "./busy-state";
 import { FilePropertiesWindow, UnsavedPrompt } from "./frame-dialogs";
 import { metadataStripTexts } from "./frame-texts";
-import { GraphStage } from "./graph-stage";
+import { GraphStage, type GraphStageProps } from "./graph-stage";
 import type { MainWindowFrame } from "./main-window-frame";
 import { wavMetadataWarning } from "./wav-metadata-warning";
 import "./frame.css";
@@ -49,7 +54,7 @@ function graphWindow(frame: MainWindowFrame): GraphWindow {
 }
 
 export function MainWindowView(props: { parts: MainWindowParts }) {
-  const { frame, explorer, settings, menus, editing, closing, shortcuts } = props.parts;
+  const { frame, explorer, settings, menus, editing, playback, closing, shortcuts } = props.parts;
   const menuFacts = useMenuFacts(frame, settings);
   const localization = useLocalization();
   const { t } = localization;
@@ -139,15 +144,13 @@ export function MainWindowView(props: { parts: MainWindowParts }) {
           </div>
         )}
         <section className="graph-stage" aria-busy={busy} ref={stageRef}>
-          <GraphStage
+          <ListeningGraphStage
+            playback={playback}
             document={document}
             viewport={state.viewport}
             graphs={state.graphs}
             settings={applied}
             cursors={frame.cursors}
-            playbackTime={0}
-            showPlaybackMarker={false}
-            heterodyneFrequency={null}
             onOpenFile={() => frame.openFileDialog()}
             onOpenDirectory={() => void explorer.openDirectory()}
             onShift={(direction) =>
@@ -198,6 +201,28 @@ export function MainWindowView(props: { parts: MainWindowParts }) {
         {showQuitPrompt && <QuitPrompt onAnswer={(answer) => closing.answerQuitPrompt(answer)} />}
       </div>
     </main>
+  );
+}
+
+/**
+ * The graph stage following the playhead and the heterodyne reference. Only this part renders
+ * once per display frame while playing; the rest of the window does not.
+ */
+function ListeningGraphStage(
+  props: Omit<GraphStageProps, keyof PlaybackViewState | "onHeterodyneWheel"> & {
+    readonly playback: PlaybackController;
+  },
+) {
+  const { playback, ...stage } = props;
+  const listening = useSyncExternalStore(playback.subscribe, playback.getSnapshot);
+  return (
+    <GraphStage
+      {...stage}
+      {...playbackViewState(listening)}
+      onHeterodyneWheel={(wheel, viewFrequencyMax) =>
+        playback.tuneHeterodyneWithWheel(wheel, viewFrequencyMax)
+      }
+    />
   );
 }
 

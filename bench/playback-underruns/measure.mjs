@@ -1,0 +1,136 @@
+// Plays a 2 GiB 384 kHz recording whose first 20 s hold one continuous tone, slowed ten times by
+// time expansion (the stream player), and records the sound server's monitor. Every 10 ms window
+// between the first sound and the end of the run that falls silent is an underrun: the file has
+// no silence there. The same run without panning is the anchor.
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { inPage, launch } from "../../tests/e2e/app.mjs";
+import { CAPTURE_RATE, SoundServer } from "../../tests/e2e/sound-server.mjs";
+import { machineLine } from "../webview/page.mjs";
+
+const SECONDS = Number(process.env.PLAYBACK_SECONDS ?? 60);
+const WINDOW = CAPTURE_RATE / 100;
+const SILENCE_RMS = 0.003;
+const folder = mkdtempSync(path.join(tmpdir(), "veloran-underruns-"));
+
+// A 16-bit mono WAV at 384 kHz, a 20 kHz tone at half scale in its first 20 s; the rest of the
+// 2 GiB is a hole in the file system, so making it writes only the tone.
+function makeFile(file, dataBytes) {
+  execFileSync("/usr/bin/python3", [
+    "-c",
+    `
+import struct, sys
+import numpy as np
+path, data_bytes = sys.argv[1], int(sys.argv[2])
+rate = 384000
+tone = np.round(16384 * np.sin(2 * np.pi * 20000 * np.arange(rate * 20) / rate)).astype("<i2")
+with open(path, "wb") as out:
+    out.write(b"RIFF" + struct.pack("<I", 36 + data_bytes) + b"WAVEfmt ")
+    out.write(struct.pack("<IHHIIHH", 16, 1, 1, rate, rate * 2, 2, 16))
+    out.write(b"data" + struct.pack("<I", data_bytes))
+    out.write(tone.tobytes())
+    out.truncate(44 + data_bytes)
+`,
+    file,
+    String(dataBytes),
+  ]);
+  return file;
+}
+
+async function run(session, body, ...args) {
+  const answer = await inPage(
+    session,
+    `const { frame, playback, session } = window.__veloranAutomation; ${body}`,
+    ...args,
+  );
+  if (answer.error) throw new Error(answer.error);
+  return answer.value;
+}
+
+/** Silent 10 ms windows after the first loud one, and how long the sound lasted. */
+function silentWindows(samples) {
+  const loud = [];
+  for (let start = 0; start + WINDOW <= samples.length; start += WINDOW) {
+    let sum = 0;
+    for (let index = start; index < start + WINDOW; index++) sum += samples[index] ** 2;
+    loud.push(Math.sqrt(sum / WINDOW) > SILENCE_RMS);
+  }
+  const first = loud.indexOf(true);
+  if (first < 0) return { silent: 0, stretches: 0, heard: 0 };
+  let silent = 0;
+  let stretches = 0;
+  for (let index = first; index < loud.length; index++) {
+    if (loud[index]) continue;
+    silent += 1;
+    if (loud[index - 1]) stretches += 1;
+  }
+  return { silent, stretches, heard: (loud.length - first) / 100 };
+}
+
+async function playFor(sound, session, panning) {
+  await run(session, "playback.stopPlayback();");
+  const recording = sound.record();
+  await recording.waitUntil((rec) => rec.seconds() > 0.3, "the recorder to run");
+  await run(
+    session,
+    `playback.playSequence();
+     if (args[0]) {
+       let direction = 1;
+       window.__panning = setInterval(() => {
+         const { viewport } = frame.getSnapshot();
+         const total = frame.document.store.getSnapshot().duration;
+         if (viewport.start + 2 * viewport.duration > total) direction = -1;
+         if (viewport.start <= 0) direction = 1;
+         frame.dispatchViewport({ type: "shift", direction, totalDuration: total });
+       }, 100);
+     }`,
+    panning,
+  );
+  await recording.waitUntil(
+    (rec) => rec.seconds() > SECONDS + 1.5,
+    `${SECONDS} s of sound`,
+    (SECONDS + 30) * 1000,
+  );
+  await run(session, "clearInterval(window.__panning); playback.stopPlayback();");
+  const samples = await recording.stop();
+  // The first second holds the start-up; the measured span is the next SECONDS.
+  return silentWindows(samples.subarray(0, Math.round((SECONDS + 1) * CAPTURE_RATE)));
+}
+
+console.log(`Stream player underruns; ${machineLine()}`);
+const file = makeFile(path.join(folder, "two-gib.wav"), 2 * 1024 ** 3 - 1024);
+const sound = await SoundServer.start();
+const app = await launch({ env: { PULSE_SERVER: sound.address } });
+try {
+  const { session } = app;
+  await run(
+    session,
+    "await frame.document.openFile({ name: 'two-gib.wav', path: args[0], kind: 'file', children: [] });",
+    file,
+  );
+  await session.waitFor(
+    () => run(session, "return !frame.getSnapshot().loading && playback.canPlay();"),
+    { timeoutMs: 60000, what: "the file" },
+  );
+  await run(
+    session,
+    `session.settings.updateDrafts({ applyTimeExpansionToPlayback: true });
+     session.settings.applySettings(false);
+     session.settings.setTimeExpansionFactor(10);`,
+  );
+  const anchor = await playFor(sound, session, false);
+  const panned = await playFor(sound, session, true);
+  const line = (label, result) =>
+    `${label}: ${result.silent} silent 10 ms windows in ${result.stretches} stretches over ${result.heard.toFixed(1)} s`;
+  console.log(line("anchor, no panning", anchor));
+  console.log(line("panning every 100 ms", panned));
+  console.log(
+    `silent windows, panning / anchor: ${panned.silent} / ${anchor.silent}   (goal: none while panning)`,
+  );
+} finally {
+  await app.quit();
+  await sound.stop();
+  rmSync(folder, { recursive: true, force: true });
+}
