@@ -126,6 +126,11 @@ TEST_F(FileCommands, DialogsShowTheirFiltersAndDefaultNames) {
        "save",
        {"Table CSV", {"csv"}},
        "Veloran_table.csv"},
+      {"save_csv_file",
+       {{"content", ""}, {"saveAs", true}, {"kind", "powerSpectrum"}},
+       "save",
+       {"Power spectrum CSV", {"csv"}},
+       "Veloran_power_spectrum.csv"},
       {"save_canvas_file",
        {{"format", "jpg"}, {"bytes", Json::array()}},
        "save",
@@ -342,6 +347,10 @@ TEST_F(FileCommands, SavesWriteTheBytesGiven) {
   outcome = call("save_csv_file",
                  {{"path", csv}, {"content", "x"}, {"saveAs", false}, {"encoding", "latin-1"}});
   EXPECT_EQ(error_of(outcome), "Unsupported text encoding.");
+  outcome = call("save_csv_file",
+                 {{"path", csv}, {"content", "x"}, {"saveAs", false}, {"kind", "anything"}});
+  EXPECT_EQ(error_of(outcome), "Unsupported CSV kind.");
+  EXPECT_EQ(read_file(csv), "\xe9\x80");
 
   // A write failure answers the system's text.
   outcome = call("save_csv_file",

@@ -491,6 +491,9 @@ export const en = {
 
   // Menus.
   "aria.graphMenu": "Graph menu",
+
+  // Recorder metadata.
+  "error.openMap": "Unable to open the map.",
 } as const;
 
 export type TranslationKey = keyof typeof en;

@@ -496,4 +496,7 @@ export const fr: Record<TranslationKey, string> = {
 
   // Menus.
   "aria.graphMenu": "Menu du graphique",
+
+  // Recorder metadata.
+  "error.openMap": "Impossible d'ouvrir la carte.",
 };

@@ -274,6 +274,16 @@ export class MainWindowFrame {
     }
   }
 
+  /** The map of a recording's location, in the system browser, only when the user asks. */
+  async openMap(url: string): Promise<void> {
+    try {
+      await this.options.openExternalUrl(url);
+    } catch (error) {
+      console.error("Unable to open the map.", error);
+      this.showError("error.openMap");
+    }
+  }
+
   closeFileProperties(): void {
     this.update({ fileProperties: null });
   }

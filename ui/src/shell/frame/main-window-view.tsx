@@ -119,7 +119,7 @@ export function MainWindowView(props: { parts: MainWindowParts }) {
             {strip.fileLabel}
           </span>
           {strip.facts !== null && (
-            <span className="metadata-facts">
+            <span className="metadata-facts" title={strip.factsTooltip ?? undefined}>
               {strip.facts.map((fact) => (
                 <span key={fact} className="metadata-fact">
                   {fact}
@@ -195,6 +195,7 @@ export function MainWindowView(props: { parts: MainWindowParts }) {
             document={document}
             warning={warning}
             onClose={() => frame.closeFileProperties()}
+            onOpenMap={(url) => void frame.openMap(url)}
           />
         )}
         <ShortcutWindowView window={shortcuts} />
