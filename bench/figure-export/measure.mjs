@@ -103,12 +103,7 @@ try {
     portal.answer({ cancel: true });
     const exported = await runLong(app.session, exportTimed);
     await waitForQuiet(app.session, 300);
-    const anchor = await run(
-      app.session,
-      encodeTimed,
-      exported.width,
-      exported.height,
-    );
+    const anchor = await run(app.session, encodeTimed, exported.width, exported.height);
     exports.push(exported.ms);
     gaps.push(exported.longestGapMs);
     anchors.push(anchor.ms);
@@ -122,9 +117,7 @@ try {
   console.log(`median of ${runs}:`);
   console.log(`  Save to bytes handed to the core: ${exportMs.toFixed(0)} ms`);
   console.log(`  encoding a same-size canvas alone: ${anchorMs.toFixed(0)} ms`);
-  console.log(
-    `  ratio export / encoding: ${(exportMs / anchorMs).toFixed(2)}   (goal ≤ 3)`,
-  );
+  console.log(`  ratio export / encoding: ${(exportMs / anchorMs).toFixed(2)}   (goal ≤ 3)`);
   console.log(
     `  longest interval without a frame: ${median(gaps).toFixed(0)} ms   (goal ≤ 100 ms)`,
   );

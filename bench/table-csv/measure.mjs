@@ -6,14 +6,7 @@ import { existsSync, mkdirSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { FakePortal, fileUri } from "../../tests/e2e/fake-portal.mjs";
 import { pressKeys } from "../../tests/e2e/webdriver.mjs";
-import {
-  machineLine,
-  median,
-  outDir,
-  quantile,
-  run,
-  startApp,
-} from "../webview/page.mjs";
+import { machineLine, median, outDir, quantile, run, startApp } from "../webview/page.mjs";
 
 const runs = Number(process.env.TABLE_RUNS ?? 5);
 const [binary] = process.argv.slice(2);
@@ -25,10 +18,7 @@ const ROWS = 100_000;
 if (!existsSync(file)) {
   const lines = ["file;species;confidence;comment;site;night"];
   for (let i = 0; i < ROWS; i += 1) {
-    const comment =
-      i % 10 === 0
-        ? `"checked; call ""${i % 97}"" faint"`
-        : `low noise ${i % 13}`;
+    const comment = i % 10 === 0 ? `"checked; call ""${i % 97}"" faint"` : `low noise ${i % 13}`;
     lines.push(
       `BAT_2024_${String(i).padStart(6, "0")}.wav;Pipistrellus pipistrellus;0.${(i * 7919) % 1000};${comment};Étang ${i % 11};2024-06-${String(1 + (i % 28)).padStart(2, "0")}`,
     );
@@ -170,30 +160,18 @@ const WATCH_KEYS = `
   }).observe(document.querySelector('[role="grid"]'), { subtree: true, attributes: true, childList: true, characterData: true });
   window.__veloranAutomation.table.beginEdit({ row: 2, column: 3 });`;
 
-console.log(
-  `Analysis table, ${ROWS.toLocaleString("en")} rows × 6 columns; ${machineLine()}`,
-);
+console.log(`Analysis table, ${ROWS.toLocaleString("en")} rows × 6 columns; ${machineLine()}`);
 const portal = await FakePortal.start(folder);
 const app = await startApp(binary);
 const session = app.session;
 try {
-  await run(
-    session,
-    "await window.__veloranAutomation.session.windows.openAnalysisTable();",
-  );
+  await run(session, "await window.__veloranAutomation.session.windows.openAnalysisTable();");
   await session.switchToLabel("analysis-table");
   // A working directory is known, as when a reviewer has the season's folder open: the import
   // ends with a recording search instead of the directory prompt.
-  await run(
-    session,
-    "localStorage.setItem('veloran-current-directory', args[0]);",
-    folder,
-  );
+  await run(session, "localStorage.setItem('veloran-current-directory', args[0]);", folder);
   // An unfocused window's timers and tasks are throttled; a user works in the focused one.
-  await run(
-    session,
-    "await window.__veloran.shell('setFocus', { label: null });",
-  );
+  await run(session, "await window.__veloran.shell('setFocus', { label: null });");
   const imports = [];
   const saves = [];
   const pythonReads = [];
@@ -206,11 +184,7 @@ try {
     // Each run ends with a save, so the table is clean and Open asks nothing.
     await run(session, "window.__veloranAutomation.table.open();");
     await session.waitFor(
-      () =>
-        run(
-          session,
-          "return !!window.__veloranAutomation.table.getSnapshot().pendingImport;",
-        ),
+      () => run(session, "return !!window.__veloranAutomation.table.getSnapshot().pendingImport;"),
       { what: "the import dialog" },
     );
     imports.push(await run(session, IMPORT, ROWS));
@@ -220,8 +194,7 @@ try {
   const scrolling = await run(session, SCROLL);
   const plain = await run(session, PLAIN_ROWS, scrolling.rowsInPage, 7);
   await run(session, WATCH_KEYS);
-  for (let i = 0; i < 40; i += 1)
-    await pressKeys(session, "abcdefghij"[i % 10]);
+  for (let i = 0; i < 40; i += 1) await pressKeys(session, "abcdefghij"[i % 10]);
   const keys = await run(session, "return window.__keyLatency;");
 
   const importMs = median(imports);

@@ -20,8 +20,7 @@ const menuTitle = (name) =>
   `//*[@role='menubar' and @aria-label='Main menu']/*/*[@role='menuitem' and normalize-space()='${name}']`;
 const menuItem = (menu, name) =>
   `//*[@role='menu' and @aria-label='${menu}']/*/*[@role='menuitem' and @aria-label='${name}']`;
-const dialogXPath =
-  "//*[@role='dialog' and @aria-labelledby='figure-export-title']";
+const dialogXPath = "//*[@role='dialog' and @aria-labelledby='figure-export-title']";
 const button = (name) => `${dialogXPath}//button[normalize-space()='${name}']`;
 
 // Reads an image with Pillow: its size and density, the dark pixels of the first title band's
@@ -84,13 +83,9 @@ print(json.dumps({
 
 function readImage(file, boxes) {
   return JSON.parse(
-    execFileSync(
-      "/usr/bin/python3",
-      ["-c", IMAGE_SCRIPT, file, JSON.stringify(boxes)],
-      {
-        encoding: "utf8",
-      },
-    ),
+    execFileSync("/usr/bin/python3", ["-c", IMAGE_SCRIPT, file, JSON.stringify(boxes)], {
+      encoding: "utf8",
+    }),
   );
 }
 
@@ -99,11 +94,7 @@ function pngDensity(file) {
   const bytes = readFileSync(file);
   const at = bytes.indexOf(Buffer.from("pHYs"));
   if (at < 0) return null;
-  return [
-    bytes.readUInt32BE(at + 4),
-    bytes.readUInt32BE(at + 8),
-    bytes[at + 12],
-  ];
+  return [bytes.readUInt32BE(at + 4), bytes.readUInt32BE(at + 8), bytes[at + 12]];
 }
 
 /**
@@ -186,10 +177,7 @@ describe("figure export", () => {
   async function openRecording(file) {
     await openInMainWindow(driver, file);
     await driver.waitUntil(
-      () =>
-        driver.execute(
-          "return window.__veloranAutomation.frame.getSnapshot().firstTileDrawn;",
-        ),
+      () => driver.execute("return window.__veloranAutomation.frame.getSnapshot().firstTileDrawn;"),
       (drawn) => drawn === true,
       { timeoutMs: 30000, what: "the first spectrogram tile" },
     );
@@ -249,40 +237,24 @@ describe("figure export", () => {
     assert.deepEqual(image.size, [3000, 1400]);
     assert.deepEqual(image.dpi, [300, 300]);
     assert.ok(image.titleText > 100, `dark title pixels: ${image.titleText}`);
-    assert.ok(
-      image.panels[0].graphSaturated > 0.5,
-      JSON.stringify(image.panels),
-    );
-    assert.ok(
-      image.panels[0].legendPixels > 1000,
-      JSON.stringify(image.panels),
-    );
+    assert.ok(image.panels[0].graphSaturated > 0.5, JSON.stringify(image.panels));
+    assert.ok(image.panels[0].legendPixels > 1000, JSON.stringify(image.panels));
   });
 
   test("a resolution change rescales the size, and JPEG and SVG open in independent readers", async () => {
     await openDialog();
     await choose("Resolution (DPI)", "72");
-    assert.deepEqual(
-      [await field("Width (px)"), await field("Height (px)")],
-      ["720", "336"],
-    );
+    assert.deepEqual([await field("Width (px)"), await field("Height (px)")], ["720", "336"]);
     await choose("Format", "jpg");
     const jpeg = path.join(folder, "figure.jpg");
     await saveTo(jpeg);
     const read = readImage(jpeg, []);
-    assert.deepEqual(
-      [read.format, read.size, read.dpi],
-      ["JPEG", [720, 336], [72, 72]],
-    );
+    assert.deepEqual([read.format, read.size, read.dpi], ["JPEG", [720, 336], [72, 72]]);
 
     // Reopening restores 3000 × 1400 but keeps the resolution and the format.
     await openDialog();
     assert.deepEqual(
-      [
-        await field("Format"),
-        await field("Resolution (DPI)"),
-        await field("Width (px)"),
-      ],
+      [await field("Format"), await field("Resolution (DPI)"), await field("Width (px)")],
       ["jpg", "72", "3000"],
     );
     await choose("Format", "svg");
@@ -316,17 +288,13 @@ describe("figure export", () => {
     );
     await driver.waitUntil(
       () =>
-        driver.execute(
-          `return document.querySelector('[role=dialog]').getAttribute('aria-busy');`,
-        ),
+        driver.execute(`return document.querySelector('[role=dialog]').getAttribute('aria-busy');`),
       (busy) => busy === "false",
       { timeoutMs: 60000, what: "the export to finish" },
     );
     assert.equal(await dialogOpen(), true);
     assert.equal(
-      await driver.execute(
-        `return document.querySelector('.status-line.error') === null;`,
-      ),
+      await driver.execute(`return document.querySelector('.status-line.error') === null;`),
       true,
     );
     await click(driver, button("Cancel"));

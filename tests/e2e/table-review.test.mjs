@@ -3,13 +3,7 @@
 // filtered from the header menus, and its rows' recordings opened in the main window by their
 // buttons and by the review keys, through the main window's unsaved-changes guard.
 import assert from "node:assert/strict";
-import {
-  copyFileSync,
-  mkdirSync,
-  mkdtempSync,
-  rmSync,
-  writeFileSync,
-} from "node:fs";
+import { copyFileSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
@@ -28,8 +22,7 @@ const named = (name) =>
 // A header's menu button, named after its column and, once sorted, its sort.
 const columnButton = (column) =>
   `//button[@aria-haspopup='menu'][starts-with(@aria-label, ${JSON.stringify(`Sort and filter ${column}`)})]`;
-const checkbox = (label) =>
-  `//label[normalize-space(.)=${JSON.stringify(label)}]/input`;
+const checkbox = (label) => `//label[normalize-space(.)=${JSON.stringify(label)}]/input`;
 
 // 30 recordings; the table names rec_01 … rec_25 (some in capitals, some with spaces around)
 // and five that do not exist. Species alternate so that sorting on them regroups the rows.
@@ -41,21 +34,14 @@ function makeSeason() {
     seconds: 0.05,
   });
   for (let i = 1; i <= 30; i += 1) {
-    copyFileSync(
-      sample,
-      path.join(season, `rec_${String(i).padStart(2, "0")}.wav`),
-    );
+    copyFileSync(sample, path.join(season, `rec_${String(i).padStart(2, "0")}.wav`));
   }
-  for (const i of [4, 6])
-    copyFileSync(sample, path.join(lateSeason, `rec_0${i}.wav`));
+  for (const i of [4, 6]) copyFileSync(sample, path.join(lateSeason, `rec_0${i}.wav`));
   const lines = ["file;species;confidence"];
   for (let i = 1; i <= 25; i += 1) {
     const name = `rec_${String(i).padStart(2, "0")}.wav`;
-    const written =
-      i % 5 === 0 ? name.toUpperCase() : i % 3 === 0 ? `  ${name} ` : name;
-    lines.push(
-      `${written};${i % 2 === 0 ? "Noctule" : "Pipistrelle"};0.${30 - i}`,
-    );
+    const written = i % 5 === 0 ? name.toUpperCase() : i % 3 === 0 ? `  ${name} ` : name;
+    lines.push(`${written};${i % 2 === 0 ? "Noctule" : "Pipistrelle"};0.${30 - i}`);
   }
   for (let i = 1; i <= 5; i += 1) lines.push(`absent_${i}.wav;Noctule;0.5`);
   const csv = path.join(folder, "season.csv");
@@ -128,49 +114,27 @@ describe("reviewing a table's recordings", () => {
     portal.answer({ uris: [fileUri(season)] });
     await click(driver, named("Open directory"));
     await driver.waitUntil(
-      () =>
-        inPage(
-          driver,
-          "return localStorage.getItem('veloran-current-directory');",
-        ),
+      () => inPage(driver, "return localStorage.getItem('veloran-current-directory');"),
       (answer) => answer.value === season,
       { what: "the working directory" },
     );
-    await inPage(
-      driver,
-      "await window.__veloranAutomation.session.windows.openAnalysisTable();",
-    );
+    await inPage(driver, "await window.__veloranAutomation.session.windows.openAnalysisTable();");
     await inTable();
     await waitTable((view) => view.rows.length === 1, "the empty table");
-    assert.equal(
-      (await tableView(driver)).tip,
-      "No table or directory is open",
-    );
+    assert.equal((await tableView(driver)).tip, "No table or directory is open");
 
     portal.answer({ uris: [fileUri(csv)] });
     await click(driver, named("Open CSV file"));
-    await waitTable(
-      (view) => view.dialogs.includes("CSV import"),
-      "the import dialog",
-    );
+    await waitTable((view) => view.dialogs.includes("CSV import"), "the import dialog");
     await click(driver, named("Import"));
     const view = await waitTable(
       (v) => v.dialogs.length === 0 && !v.searching && v.openButtons.length > 0,
       "the matched rows",
     );
-    assert.equal(
-      view.tip,
-      "At least one file was not identified in the directory",
-    );
+    assert.equal(view.tip, "At least one file was not identified in the directory");
     assert.equal(view.openButtons.length, 25);
-    assert.ok(
-      view.openButtons.includes("Open rec_05.wav"),
-      "a name in capitals still matches",
-    );
-    assert.ok(
-      view.openButtons.includes("Open rec_03.wav"),
-      "a name with spaces still matches",
-    );
+    assert.ok(view.openButtons.includes("Open rec_05.wav"), "a name in capitals still matches");
+    assert.ok(view.openButtons.includes("Open rec_03.wav"), "a name with spaces still matches");
   });
 
   test("sorts by two columns and filters a column from the header menus", async () => {
@@ -182,10 +146,7 @@ describe("reviewing a table's recordings", () => {
       (v) => v.columnButtons[2]?.endsWith("sorted A-Z, priority 2"),
       "the second sort",
     );
-    assert.equal(
-      view.columnButtons[1],
-      "Sort and filter species, sorted Z-A, priority 1",
-    );
+    assert.equal(view.columnButtons[1], "Sort and filter species, sorted Z-A, priority 1");
     // Pipistrelle first (Z-A), lowest confidence first within it: rec_25 (0.5), rec_23 (0.7) …
     assert.deepEqual(
       view.rows.slice(0, 3).map((row) => [row[0], row[1], row[2]]),
@@ -199,10 +160,7 @@ describe("reviewing a table's recordings", () => {
     await click(driver, columnButton("species"));
     await click(driver, checkbox("Pipistrelle"));
     await pressKeys(driver, KEYS.escape);
-    view = await waitTable(
-      (v) => v.rows.every((row) => row[1] === "Noctule"),
-      "the filtered rows",
-    );
+    view = await waitTable((v) => v.rows.every((row) => row[1] === "Noctule"), "the filtered rows");
     assert.equal(view.rows.length, 17);
     assert.deepEqual(view.rows[0].slice(1), ["Noctule", "0.5"]);
   });
@@ -212,9 +170,7 @@ describe("reviewing a table's recordings", () => {
     await click(driver, named("Open rec_24.wav"));
     await inMain();
     let main = await waitMain(
-      (m) =>
-        m.open === path.join(season, "rec_24.wav") &&
-        m.strip.includes("rec_24.wav"),
+      (m) => m.open === path.join(season, "rec_24.wav") && m.strip.includes("rec_24.wav"),
       "rec_24 in the main window",
     );
     assert.match(main.strip, /Table row 6 of 17/);
@@ -224,9 +180,7 @@ describe("reviewing a table's recordings", () => {
     await pressKeys(driver, ARROW_DOWN, [KEYS.control]);
     await inMain();
     main = await waitMain(
-      (m) =>
-        m.open === path.join(season, "rec_22.wav") &&
-        m.strip.includes("rec_22.wav"),
+      (m) => m.open === path.join(season, "rec_22.wav") && m.strip.includes("rec_22.wav"),
       "the next matched row's recording",
     );
     assert.match(main.strip, /Table row 7 of 17/);
@@ -240,10 +194,7 @@ describe("reviewing a table's recordings", () => {
        editing.selectEntireSequence();
        await editing.silenceSelection();`,
     );
-    await waitMain(
-      (m) => /rec_22\.wav \*/.test(m.strip),
-      "the silenced, modified recording",
-    );
+    await waitMain((m) => /rec_22\.wav \*/.test(m.strip), "the silenced, modified recording");
     await inTable();
     await pressKeys(driver, ARROW_DOWN, [KEYS.control]);
     await inMain();
@@ -254,9 +205,7 @@ describe("reviewing a table's recordings", () => {
     assert.equal(main.open, path.join(season, "rec_22.wav"));
     await click(driver, named("No"));
     await waitMain(
-      (m) =>
-        m.open === path.join(season, "rec_20.wav") &&
-        /Table row 8 of 17/.test(m.strip),
+      (m) => m.open === path.join(season, "rec_20.wav") && /Table row 8 of 17/.test(m.strip),
       "the next recording after No",
     );
   });
@@ -264,18 +213,9 @@ describe("reviewing a table's recordings", () => {
   test("opening another directory in the main window searches again", async () => {
     await inMain();
     portal.answer({ uris: [fileUri(lateSeason)] });
-    await inPage(
-      driver,
-      "await window.__veloranAutomation.frame.chooseFolder();",
-    );
+    await inPage(driver, "await window.__veloranAutomation.frame.chooseFolder();");
     await inTable();
-    const view = await waitTable(
-      (v) => v.openButtons.length === 2,
-      "the new matches",
-    );
-    assert.deepEqual([...view.openButtons].sort(), [
-      "Open rec_04.wav",
-      "Open rec_06.wav",
-    ]);
+    const view = await waitTable((v) => v.openButtons.length === 2, "the new matches");
+    assert.deepEqual([...view.openButtons].sort(), ["Open rec_04.wav", "Open rec_06.wav"]);
   });
 });
