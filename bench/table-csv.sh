@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The analysis table at 100,000 rows in the real executable: importing a 6-column CSV of about
 # 8 MB (Import pressed to grid drawn) and saving it, each against Python's csv module reading and
-# writing the same file in the same run; scrolling frame times and keystroke-to-cell latency
+# writing the same file in the same run; a two-column sort and a filter change against the same
+# sort with Intl.Collator over plain arrays; scrolling frame times and keystroke-to-cell latency
 # against plain rows written straight into the page. Set VELORAN_BIN to skip the build.
 # Needs xvfb-run, dbus-run-session, WebKitWebDriver, /usr/bin/python3 and the interface's node_modules.
 set -euo pipefail

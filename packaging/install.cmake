@@ -12,6 +12,9 @@ install(TARGETS veloran veloran-cmd RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}
 # reads among them) go in lib/veloran under the prefix, the same path on every architecture:
 #   install(TARGETS <module> LIBRARY DESTINATION "${VELORAN_MODULE_DIR}")
 set(VELORAN_MODULE_DIR "lib/veloran")
+# The web process loads every module of its extensions folder, so this one has a folder of its
+# own; the executable looks for it there (and beside itself in a build tree).
+install(TARGETS veloran-web-extension LIBRARY DESTINATION "${VELORAN_MODULE_DIR}/web-extensions")
 
 install(FILES "${VELORAN_PACKAGING_DIR}/${VELORAN_APP_ID}.desktop"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")

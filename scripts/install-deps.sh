@@ -16,7 +16,7 @@ packages=(
   xvfb xauth dbus dbus-x11 webkit2gtk-driver python3-gi gir1.2-gtk-3.0 xdotool openssl
   pulseaudio pulseaudio-utils
   # references for tests and benchmarks
-  python3-numpy python3-scipy sox libsndfile1-dev libfftw3-dev
+  python3-numpy python3-scipy python3-pil sox libsndfile1-dev libfftw3-dev
   # the Debian package (CPack reads run-time dependencies with dpkg-shlibdeps) and the checks
   # of the installed desktop entry and AppStream metadata
   dpkg-dev file desktop-file-utils appstream

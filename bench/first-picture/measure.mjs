@@ -23,7 +23,10 @@ const files = [
     label: "10 s, 384 kHz, 16-bit mono",
     file: recording("mixed-384k-10s.wav", ["--kind", "mixed", "--duration", "10"]),
   },
-  { label: "2 GiB, 384 kHz, 16-bit mono", file: largeRecording() },
+  // FIRST_PICTURE_LARGE=0 leaves out the 2 GiB recording (about 6 minutes to write once).
+  ...(process.env.FIRST_PICTURE_LARGE === "0"
+    ? []
+    : [{ label: "2 GiB, 384 kHz, 16-bit mono", file: largeRecording() }]),
 ];
 
 const openTimed = `

@@ -6,7 +6,14 @@ import { existsSync, mkdirSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { FakePortal, fileUri } from "../../tests/e2e/fake-portal.mjs";
 import { pressKeys } from "../../tests/e2e/webdriver.mjs";
-import { machineLine, median, outDir, quantile, run, startApp } from "../webview/page.mjs";
+import {
+  machineLine,
+  median,
+  outDir,
+  quantile,
+  run,
+  startApp,
+} from "../webview/page.mjs";
 
 const runs = Number(process.env.TABLE_RUNS ?? 5);
 const [binary] = process.argv.slice(2);
@@ -18,7 +25,10 @@ const ROWS = 100_000;
 if (!existsSync(file)) {
   const lines = ["file;species;confidence;comment;site;night"];
   for (let i = 0; i < ROWS; i += 1) {
-    const comment = i % 10 === 0 ? `"checked; call ""${i % 97}"" faint"` : `low noise ${i % 13}`;
+    const comment =
+      i % 10 === 0
+        ? `"checked; call ""${i % 97}"" faint"`
+        : `low noise ${i % 13}`;
     lines.push(
       `BAT_2024_${String(i).padStart(6, "0")}.wav;Pipistrellus pipistrellus;0.${(i * 7919) % 1000};${comment};Étang ${i % 11};2024-06-${String(1 + (i % 28)).padStart(2, "0")}`,
     );
@@ -71,6 +81,35 @@ const SAVE = `
   const started = performance.now();
   if (!(await table.save(false))) throw new Error("the save failed");
   return performance.now() - started;`;
+
+// A two-column sort (species, then confidence) and then a filter change, each from the header
+// menu's call to the grid redrawn; the anchor sorts the same rows, copied into plain arrays,
+// with one Intl.Collator on the same two columns in the same engine.
+const SORT_AND_FILTER = `
+  const table = window.__veloranAutomation.table;
+  const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+  const drawn = async () => { await frame(); void document.querySelector('[role="grid"]').offsetHeight; };
+  const sorts = [], filters = [], anchors = [];
+  for (let i = 0; i < 3; i += 1) {
+    table.clearColumnSort(1); table.clearColumnSort(2); table.showAllModalities(4); table.hideAllColumnValues(4);
+    await drawn();
+    // A new cell text makes the cached ranks stale, as after an edit.
+    table.typeInCell({ row: 5, column: 1 }, "Myotis " + i); table.typeInCell({ row: 5, column: 2 }, "0." + i);
+    let started = performance.now();
+    table.sortColumn(1, "asc"); table.sortColumn(2, "asc");
+    await drawn();
+    sorts.push(performance.now() - started);
+    started = performance.now();
+    table.setColumnFilter(4, "Étang 3", false);
+    await drawn();
+    filters.push(performance.now() - started);
+    const plain = table.getSnapshot().doc.rows.map((row) => [row[1], row[2]]);
+    started = performance.now();
+    const collator = new Intl.Collator("fr", { numeric: true, sensitivity: "base" });
+    plain.sort((a, b) => collator.compare(a[0], b[0]) || collator.compare(a[1], b[1]));
+    anchors.push(performance.now() - started);
+  }
+  return { sorts, filters, anchors };`;
 
 // Work per scroll step of 600 px: from the scroll to the page's rows replaced and laid out.
 // Animation frames are not paced under a virtual display, so the work itself is timed.
@@ -131,15 +170,30 @@ const WATCH_KEYS = `
   }).observe(document.querySelector('[role="grid"]'), { subtree: true, attributes: true, childList: true, characterData: true });
   window.__veloranAutomation.table.beginEdit({ row: 2, column: 3 });`;
 
-console.log(`Analysis table, ${ROWS.toLocaleString("en")} rows × 6 columns; ${machineLine()}`);
+console.log(
+  `Analysis table, ${ROWS.toLocaleString("en")} rows × 6 columns; ${machineLine()}`,
+);
 const portal = await FakePortal.start(folder);
 const app = await startApp(binary);
 const session = app.session;
 try {
-  await run(session, "await window.__veloranAutomation.session.windows.openAnalysisTable();");
+  await run(
+    session,
+    "await window.__veloranAutomation.session.windows.openAnalysisTable();",
+  );
   await session.switchToLabel("analysis-table");
+  // A working directory is known, as when a reviewer has the season's folder open: the import
+  // ends with a recording search instead of the directory prompt.
+  await run(
+    session,
+    "localStorage.setItem('veloran-current-directory', args[0]);",
+    folder,
+  );
   // An unfocused window's timers and tasks are throttled; a user works in the focused one.
-  await run(session, "await window.__veloran.shell('setFocus', { label: null });");
+  await run(
+    session,
+    "await window.__veloran.shell('setFocus', { label: null });",
+  );
   const imports = [];
   const saves = [];
   const pythonReads = [];
@@ -152,16 +206,22 @@ try {
     // Each run ends with a save, so the table is clean and Open asks nothing.
     await run(session, "window.__veloranAutomation.table.open();");
     await session.waitFor(
-      () => run(session, "return !!window.__veloranAutomation.table.getSnapshot().pendingImport;"),
+      () =>
+        run(
+          session,
+          "return !!window.__veloranAutomation.table.getSnapshot().pendingImport;",
+        ),
       { what: "the import dialog" },
     );
     imports.push(await run(session, IMPORT, ROWS));
     saves.push(await run(session, SAVE));
   }
+  const sorting = await run(session, SORT_AND_FILTER);
   const scrolling = await run(session, SCROLL);
   const plain = await run(session, PLAIN_ROWS, scrolling.rowsInPage, 7);
   await run(session, WATCH_KEYS);
-  for (let i = 0; i < 40; i += 1) await pressKeys(session, "abcdefghij"[i % 10]);
+  for (let i = 0; i < 40; i += 1)
+    await pressKeys(session, "abcdefghij"[i % 10]);
   const keys = await run(session, "return window.__keyLatency;");
 
   const importMs = median(imports);
@@ -177,6 +237,12 @@ try {
   );
   console.log(
     `save (writeCsv, bridge, encode, write): median ${saveMs.toFixed(0)} ms; Python csv.writer ${writeMs.toFixed(0)} ms; ratio ${(saveMs / writeMs).toFixed(2)} (goal ≤ 2)`,
+  );
+  const sortMs = median(sorting.sorts);
+  const filterMs = median(sorting.filters);
+  const collatorMs = median(sorting.anchors);
+  console.log(
+    `two-column sort to grid drawn: median ${sortMs.toFixed(0)} ms; filter change to grid drawn: median ${filterMs.toFixed(0)} ms; Intl.Collator sort of plain arrays ${collatorMs.toFixed(0)} ms; ratios ${(sortMs / collatorMs).toFixed(2)} and ${(filterMs / collatorMs).toFixed(2)} (goal ≤ 1.5)`,
   );
   console.log(
     `scrolling 600 px a step: p95 ${scroll95.toFixed(1)} ms (goal ≤ 16 ms); plain rows written directly p95 ${plain95.toFixed(1)} ms; ratio ${(scroll95 / plain95).toFixed(2)}; ${scrolling.rowsInPage} rows in the page`,

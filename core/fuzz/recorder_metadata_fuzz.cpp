@@ -1,6 +1,8 @@
-// libFuzzer target for the recorder metadata reader. Each input is parsed as a GUANO text
-// (whole and cut), as a LIST body, and as a whole file served from a memory file; every text
-// answered must be valid UTF-8 and every GUANO key non-empty and free of line ends.
+// libFuzzer target for the recorder metadata reader and the copy of its chunks. Each input is
+// parsed as a GUANO text (whole and cut), as a LIST body, and as a whole file served from a
+// memory file; every text answered must be valid UTF-8 and every GUANO key non-empty and free of
+// line ends. The chunks copied from the same file must walk back as whole "guan" and "LIST"
+// chunks, word-aligned, filling exactly the byte count answered.
 #include <glib.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -9,10 +11,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "wav/metadata_chunk_copy.hpp"
 #include "wav/recorder_metadata.hpp"
 
 namespace {
@@ -56,6 +60,34 @@ void check_texts(const std::vector<InfoText>& texts) {
   }
 }
 
+// The copied bytes as a chunk walk sees them: only whole metadata chunks, each padded to even.
+void check_copied_chunks(int fd) {
+  std::string copied;
+  const veloran::Result<std::uint64_t> count =
+      veloran::copy_metadata_chunks_from_fd(fd, [&](std::span<const std::uint8_t> bytes) {
+        copied.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        return veloran::Result<std::monostate>(std::monostate{});
+      });
+  if (!count.ok()) {
+    if (count.error() != "The file is not a valid RIFF WAV container.") {
+      fail("unexpected copy error: " + count.error());
+    }
+    return;
+  }
+  if (*count != copied.size()) fail("copy answered another byte count than it gave");
+  std::size_t at = 0;
+  while (at < copied.size()) {
+    if (copied.size() - at < 8) fail("a copied chunk header is cut");
+    const std::string_view id(copied.data() + at, 4);
+    if (id != "guan" && id != "LIST") fail("a copied chunk is no metadata chunk");
+    const auto* size_bytes = reinterpret_cast<const std::uint8_t*>(copied.data() + at + 4);
+    const std::uint64_t size = size_bytes[0] | (size_bytes[1] << 8) | (size_bytes[2] << 16) |
+                               (static_cast<std::uint64_t>(size_bytes[3]) << 24);
+    at += 8 + size + (size & 1);
+  }
+  if (at != copied.size()) fail("a copied chunk body is cut");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -71,6 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const int fd = memfd_create("recorder_metadata_fuzz", MFD_CLOEXEC);
   if (fd < 0 || ftruncate(fd, 0) != 0) fail("memory file");
   if (size > 0 && pwrite(fd, data, size, 0) != static_cast<ssize_t>(size)) fail("memory file");
+  check_copied_chunks(fd);
   const veloran::Result<veloran::RecorderMetadata> metadata =
       veloran::read_recorder_metadata_from_fd(fd);
   if (!metadata.ok()) {

@@ -126,6 +126,11 @@ TEST_F(FileCommands, DialogsShowTheirFiltersAndDefaultNames) {
        "save",
        {"Table CSV", {"csv"}},
        "Veloran_table.csv"},
+      {"save_csv_file",
+       {{"content", ""}, {"saveAs", true}, {"kind", "powerSpectrum"}},
+       "save",
+       {"Power spectrum CSV", {"csv"}},
+       "Veloran_power_spectrum.csv"},
       {"save_canvas_file",
        {{"format", "jpg"}, {"bytes", Json::array()}},
        "save",
@@ -333,15 +338,26 @@ TEST_F(FileCommands, SavesWriteTheBytesGiven) {
                                    {"encoding", "windows-1252"}});
   ASSERT_TRUE(outcome.is_json()) << error_of(outcome);
   EXPECT_EQ(read_file(csv), "\xe9\x80");
+  // The text as UTF-8 bytes beside the JSON is encoded the same way.
+  outcome = dispatch_and_wait(
+      dispatcher_,
+      CommandArgs("save_csv_file", {{"path", csv}, {"saveAs", false}, {"encoding", "windows-1252"}},
+                  "content", Bytes{'a', 0xc3, 0xa9}));
+  ASSERT_TRUE(outcome.is_json()) << error_of(outcome);
+  EXPECT_EQ(read_file(csv), "a\xe9");
   outcome = call("save_csv_file", {{"path", csv},
                                    {"content", "\xe2\x89\x88"},
                                    {"saveAs", false},
                                    {"encoding", "windows-1252"}});
   EXPECT_EQ(error_of(outcome), "The text holds a character that Windows-1252 cannot represent.");
-  EXPECT_EQ(read_file(csv), "\xe9\x80");
+  EXPECT_EQ(read_file(csv), "a\xe9");
   outcome = call("save_csv_file",
                  {{"path", csv}, {"content", "x"}, {"saveAs", false}, {"encoding", "latin-1"}});
   EXPECT_EQ(error_of(outcome), "Unsupported text encoding.");
+  outcome = call("save_csv_file",
+                 {{"path", csv}, {"content", "x"}, {"saveAs", false}, {"kind", "anything"}});
+  EXPECT_EQ(error_of(outcome), "Unsupported CSV kind.");
+  EXPECT_EQ(read_file(csv), "\xe9\x80");
 
   // A write failure answers the system's text.
   outcome = call("save_csv_file",

@@ -157,15 +157,14 @@ describe("the audio document", () => {
     const file = noise("ten seconds.wav", { rate: 384000, seconds: 10 });
     const facts = waveFacts(file);
     assert.equal(facts.frames, 3_840_000);
-    // Every range read the page sends to the core, as [start, count].
+    // Every range read the document asks of the core, as [start, count], whichever way the
+    // command travels.
     await driver.execute(
       `window.__rangeReads = [];
-       const original = (window.__originalFetch = window.fetch);
-       window.fetch = function (url, init) {
-         if (String(url).includes('/__veloran/invoke/read_wav_sample_range_f32')) {
-           const request = JSON.parse(new TextDecoder().decode(init.body));
-           window.__rangeReads.push([request.startSample, request.sampleCount]);
-         }
+       const commands = window.__veloranAutomation.frame.document.commands;
+       const original = (window.__originalRead = commands.readWavSampleRange);
+       commands.readWavSampleRange = function (path, start, count) {
+         window.__rangeReads.push([start, count]);
          return original.apply(this, arguments);
        };`,
     );
@@ -195,7 +194,8 @@ describe("the audio document", () => {
       },
     );
     const reads = await driver.execute(
-      "window.fetch = window.__originalFetch; return window.__rangeReads;",
+      `window.__veloranAutomation.frame.document.commands.readWavSampleRange = window.__originalRead;
+       return window.__rangeReads;`,
     );
     const oversized = reads.filter(([, count]) => count > MAX_FRAMES_PER_READ);
     assert.deepEqual(oversized, [], `reads above ${MAX_FRAMES_PER_READ} frames`);

@@ -1,7 +1,8 @@
 // The power spectrum end to end: a recording with two tones, a selection, Ctrl+Shift+P; the
 // stored result against NumPy's estimator on the same samples, the peak readout on the stronger
-// tone, a picked FFT size lengthening the selection made at the marker, and a reopened window
-// showing the last result at once.
+// tone, a picked FFT size lengthening the selection made at the marker, a reopened window
+// showing the last result at once, and the curve saved as CSV through a save dialog (the fake
+// portal) that names it a power spectrum CSV.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync } from "node:fs";
@@ -9,7 +10,8 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { inPage, launch } from "./app.mjs";
-import { WEB_ELEMENT } from "./webdriver.mjs";
+import { FakePortal, fileUri } from "./fake-portal.mjs";
+import { click, WEB_ELEMENT } from "./webdriver.mjs";
 
 const folder = mkdtempSync(path.join(tmpdir(), "veloran-power-"));
 const RATE = 96000;
@@ -115,11 +117,16 @@ async function pageReadouts(driver) {
 describe("power spectrum", () => {
   let app;
   let driver;
+  let portal;
   before(async () => {
+    portal = await FakePortal.start(folder);
     app = await launch();
     driver = app.session;
   });
-  after(() => app.quit());
+  after(async () => {
+    await app?.quit();
+    await portal?.stop();
+  });
 
   test("follows a selection, reads the stronger tone's peak, lengthens its own selection and reopens at once", async () => {
     const file = twoTones("two-tones.wav", 21000, 33000);
@@ -242,5 +249,26 @@ describe("power spectrum", () => {
       { what: "the reopened page" },
     );
     assert.equal(reopened.fft, "512");
+  });
+
+  test("saves the curve as CSV through a dialog that names it a power spectrum CSV", async () => {
+    const stored = await waitForStored(driver, (result) => result.values.length > 0, "a result");
+    const chosen = path.join(folder, "spectrum.csv");
+    portal.answer({ uris: [fileUri(chosen)] });
+    const callsBefore = portal.calls().length;
+    await driver.switchToLabel("power-spectrum");
+    await click(driver, "//button[normalize-space()='Save CSV']");
+    await driver.waitFor(
+      () => driver.execute("return document.body.textContent.includes('Power spectrum saved:');"),
+      { what: "the saved notice" },
+    );
+    const [call] = portal.calls().slice(callsBefore);
+    assert.equal(call.method, "SaveFile");
+    assert.equal(call.options.current_name, "Veloran_power_spectrum.csv");
+    assert.equal(call.options.filters[0][0], "Power spectrum CSV");
+    const lines = readFileSync(chosen, "utf8").trimEnd().split("\r\n");
+    assert.equal(lines[1], "Frequency (Hz),Level (dB)");
+    assert.equal(lines.length, 2 + stored.values.length);
+    assert.equal(Number(lines[2 + 10].split(",")[0]), stored.values[10].frequency);
   });
 });

@@ -95,6 +95,8 @@ describe("the analysis table", () => {
     await inMain(driver, "await session.windows.openAnalysisTable();");
     await driver.switchToLabel("analysis-table");
     await waitForView(driver, (view) => view.rows.length === 1, "the empty table");
+    // A working directory is known, so imports end with a recording search, not its prompt.
+    await inPage(driver, "localStorage.setItem('veloran-current-directory', args[0]);", folder);
   });
 
   after(async () => {

@@ -14,6 +14,11 @@ import {
   closeAnalysisTableWindow,
 } from "./shell/windows/close-handshake";
 import { PageAppearance } from "./shell/windows/page-appearance";
+import {
+  followMainDirectory,
+  openRecordingInMainWindow,
+  tableRecordingLookup,
+} from "./shell/windows/table-recording-link";
 import { readPageQuery } from "./shell/windows/window-query";
 import { nativeWindowShell, shellEventBus } from "./shell/windows/window-shell";
 import type { SpectrogramFloorInputs } from "./probes/spectrogram-floor";
@@ -59,8 +64,18 @@ function start(container: HTMLElement): void {
       colorScheme,
       rootClasses: root.classList,
     });
-    const { session, frame, explorer, playback, editing } = parts;
-    exposeForAutomation({ session, frame, explorer, playback, editing, ...benchmarkProbes() });
+    const { session, frame, explorer, playback, editing, about } = parts;
+    exposeForAutomation({
+      session,
+      frame,
+      explorer,
+      playback,
+      editing,
+      about,
+
+      figureExport: parts.figureExport,
+      ...benchmarkProbes(),
+    });
     props = { view: "main", appearance, parts };
   } else if (page.view === "analysisTable") {
     const closeResponder = new AnalysisTableCloseResponder(shellEventBus, nativeWindowShell);
@@ -70,8 +85,11 @@ function start(container: HTMLElement): void {
       closeWindow: () => closeAnalysisTableWindow(shellEventBus, nativeWindowShell),
       handshake: closeResponder,
       language: page.language,
+      recordings: tableRecordingLookup(storage, shellEventBus),
+      openRecording: openRecordingInMainWindow(shellEventBus),
     });
     closeResponder.setGuard(table);
+    followMainDirectory(shellEventBus, storage, table);
     exposeForAutomation({ closeResponder, table });
     props = { view: "analysisTable", appearance, bus: shellEventBus, closeResponder, table };
   } else {

@@ -106,6 +106,25 @@ Result<TextEncoding> table_encoding(const CommandArgs& args) {
   return *encoding;
 }
 
+// What the save dialog calls a CSV file: the analysis table's unless the call names another
+// kind. Only the kinds known here are accepted, so a page cannot put its own words in the dialog.
+struct CsvDialogNames {
+  const char* filter;
+  const char* file_name;
+};
+
+Result<CsvDialogNames> csv_dialog_names(const CommandArgs& args) {
+  const Result<std::optional<std::string>> kind = args.optional_string("kind");
+  if (!kind) return Error{kind.error()};
+  if (!kind->has_value() || **kind == "table") {
+    return CsvDialogNames{"Table CSV", "Veloran_table.csv"};
+  }
+  if (**kind == "powerSpectrum") {
+    return CsvDialogNames{"Power spectrum CSV", "Veloran_power_spectrum.csv"};
+  }
+  return Error{"Unsupported CSV kind."};
+}
+
 CommandResult save_figure(std::string target, const std::string& format, const Bytes& bytes) {
   if (!file_extension(target)) target += "." + format;
   if (!save_keeps_extension(target, {format})) {
@@ -146,6 +165,16 @@ void save_with_optional_dialog(GMainContext* context, FileDialogs* dialogs,
   dialogs->save_file(
       filter, default_save_name(path, fallback_name),
       then_run(context, OnCancel::kDialogCancelled, std::move(work), std::move(reply)));
+}
+
+// A table's text arrives as a JSON string, or as its UTF-8 bytes beside the JSON: a large
+// table then needs no escaping into JSON and no parsing out of it.
+Result<std::string> csv_content(CommandArgs& args) {
+  Result<std::string> text = args.string("content");
+  if (text) return text;
+  Result<Bytes> bytes = args.take_bytes("content");
+  if (!bytes) return text;
+  return std::string(bytes->begin(), bytes->end());
 }
 
 }  // namespace
@@ -233,15 +262,17 @@ void register_file_commands(Dispatcher& dispatcher, FileDialogs* dialogs) {
   dispatcher.add_async("save_csv_file", [context, dialogs](CommandArgs args, Reply reply) {
     const Result<std::optional<std::string>> path = args.optional_string("path");
     if (!path) return reply(CommandResult::error(path.error()));
-    Result<std::string> content = args.string("content");
+    Result<std::string> content = csv_content(args);
     if (!content) return reply(CommandResult::error(content.error()));
     const Result<bool> save_as = args.boolean("saveAs");
     if (!save_as) return reply(CommandResult::error(save_as.error()));
     const Result<TextEncoding> encoding = table_encoding(args);
     if (!encoding) return reply(CommandResult::error(encoding.error()));
+    const Result<CsvDialogNames> names = csv_dialog_names(args);
+    if (!names) return reply(CommandResult::error(names.error()));
     auto shared_content = std::make_shared<const std::string>(std::move(*content));
     save_with_optional_dialog(
-        context, dialogs, *path, *save_as, FileFilter{"Table CSV", {"csv"}}, "Veloran_table.csv",
+        context, dialogs, *path, *save_as, FileFilter{names->filter, {"csv"}}, names->file_name,
         [shared_content, encoding = *encoding](const std::string& target) {
           return save_table(target, *shared_content, encoding);
         },

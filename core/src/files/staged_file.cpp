@@ -63,6 +63,23 @@ Result<std::monostate> StagedFile::append(std::span<const std::uint8_t> bytes) {
       return Error{last_system_error_text()};
     }
     bytes = bytes.subspan(static_cast<std::size_t>(written));
+    size_ += static_cast<std::uint64_t>(written);
+  }
+  return std::monostate{};
+}
+
+Result<std::monostate> StagedFile::overwrite(std::uint64_t offset,
+                                             std::span<const std::uint8_t> bytes) {
+  if (fd_ < 0) return Error{system_error_text(EBADF)};
+  if (offset + bytes.size() > size_) return Error{system_error_text(EINVAL)};
+  while (!bytes.empty()) {
+    const ssize_t written = ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return Error{last_system_error_text()};
+    }
+    bytes = bytes.subspan(static_cast<std::size_t>(written));
+    offset += static_cast<std::uint64_t>(written);
   }
   return std::monostate{};
 }

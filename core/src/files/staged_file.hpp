@@ -25,6 +25,8 @@ class StagedFile {
 
   // Adds bytes at the end of what was written so far.
   Result<std::monostate> append(std::span<const std::uint8_t> bytes);
+  // Replaces bytes already written, such as a size field in a header written first.
+  Result<std::monostate> overwrite(std::uint64_t offset, std::span<const std::uint8_t> bytes);
   // Flushes, keeps an existing target's permission bits, and renames over the target.
   Result<std::monostate> commit();
   // Removes the temporary file; the target stays as it was.
@@ -32,6 +34,8 @@ class StagedFile {
 
   [[nodiscard]] const std::string& target() const { return target_; }
   [[nodiscard]] const std::string& temporary_path() const { return temporary_; }
+  // Bytes appended so far.
+  [[nodiscard]] std::uint64_t size() const { return size_; }
 
  private:
   StagedFile(std::string target, std::string folder, std::string temporary, int fd);
@@ -40,6 +44,7 @@ class StagedFile {
   std::string folder_;
   std::string temporary_;
   int fd_;
+  std::uint64_t size_ = 0;
 };
 
 }  // namespace veloran

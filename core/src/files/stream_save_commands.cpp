@@ -1,8 +1,10 @@
-// begin_audio_save {path?, saveAs} → {token, path}; append_audio_save {token, bytes};
-// finish_audio_save {token} → path; abort_audio_save {token}. A long recording is thus written
-// without building the whole file in one message, and the target is replaced only by finish.
+// begin_audio_save {path?, saveAs, keepChunksFrom?} → {token, path}; append_audio_save {token,
+// bytes}; finish_audio_save {token} → path; abort_audio_save {token}. A long recording is thus
+// written without building the whole file in one message, and the target is replaced only by
+// finish, which first adds the recorder metadata chunks of the file named by keepChunksFrom.
 #include "files/stream_save_commands.hpp"
 
+#include <array>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -12,44 +14,55 @@
 
 #include "files/path_text.hpp"
 #include "files/staged_file.hpp"
+#include "wav/metadata_chunk_copy.hpp"
 
 namespace veloran {
 namespace {
 
 constexpr const char* kNoDialog = "No file dialog is available in this program.";
 constexpr const char* kUnknownSave = "This save is no longer in progress.";
+constexpr const char* kTooLargeForMetadata =
+    "The WAV file would exceed 4 GiB with its recorder metadata.";
+constexpr std::uint64_t kRiffSizeOffset = 4;
+constexpr std::uint64_t kRiffHeaderPrefixBytes = 8;  // "RIFF" and the size field
 
+// A save in progress: its temporary file, and the recording whose metadata chunks it keeps.
+struct StagedSave {
+  std::unique_ptr<StagedFile> file;
+  std::optional<std::string> keep_chunks_from;
+};
 // Saves in progress by token. Pieces of one save arrive one after the other, but worker
 // threads serve them, so the table is guarded.
 class StagedSaves {
  public:
-  std::string add(std::unique_ptr<StagedFile> file) {
+  std::string add(StagedSave save) {
     const std::lock_guard lock(mutex_);
     std::string token = "save-" + std::to_string(++counter_);
-    files_.emplace(token, std::shared_ptr<StagedFile>(std::move(file)));
+    files_.emplace(token, std::make_shared<StagedSave>(std::move(save)));
     return token;
   }
-  std::shared_ptr<StagedFile> find(const std::string& token) {
+  std::shared_ptr<StagedSave> find(const std::string& token) {
     const std::lock_guard lock(mutex_);
     const auto it = files_.find(token);
     return it == files_.end() ? nullptr : it->second;
   }
-  std::shared_ptr<StagedFile> take(const std::string& token) {
+  std::shared_ptr<StagedSave> take(const std::string& token) {
     const std::lock_guard lock(mutex_);
     const auto it = files_.find(token);
     if (it == files_.end()) return nullptr;
-    std::shared_ptr<StagedFile> file = std::move(it->second);
+    std::shared_ptr<StagedSave> file = std::move(it->second);
     files_.erase(it);
     return file;
   }
 
  private:
   std::mutex mutex_;
-  std::map<std::string, std::shared_ptr<StagedFile>, std::less<>> files_;
+  std::map<std::string, std::shared_ptr<StagedSave>, std::less<>> files_;
   unsigned long counter_ = 0;
 };
 
-CommandResult begin_on(const std::shared_ptr<StagedSaves>& saves, std::string target) {
+CommandResult begin_on(const std::shared_ptr<StagedSaves>& saves, std::string target,
+                       std::optional<std::string> keep_chunks_from) {
   if (!file_extension(target)) target += ".wav";
   if (!has_extension(target, "wav")) {
     return CommandResult::error("The file must use the .wav extension.");
@@ -57,9 +70,34 @@ CommandResult begin_on(const std::shared_ptr<StagedSaves>& saves, std::string ta
   Result<std::unique_ptr<StagedFile>> file = StagedFile::create(target);
   if (!file) return CommandResult::error(file.error());
   Json answer = Json::object();
-  answer["token"] = saves->add(std::move(*file));
+  answer["token"] = saves->add({std::move(*file), std::move(keep_chunks_from)});
   answer["path"] = lossy_utf8(target);
   return CommandResult::json(std::move(answer));
+}
+
+// Appends the source's metadata chunks after everything written (the "data" chunk last, with
+// a pad byte when its size is odd) and makes the RIFF size count them. Read from the source
+// file itself, never from the page, so the chunks come back exactly as the recorder wrote them.
+Result<std::monostate> keep_metadata_chunks(StagedFile& file, const std::string& source) {
+  const bool odd_data = (file.size() & 1) != 0;
+  bool started = false;
+  const Result<std::uint64_t> copied =
+      copy_metadata_chunks(source, [&](std::span<const std::uint8_t> bytes) {
+        if (!started && odd_data) {
+          const std::array<std::uint8_t, 1> pad{0};
+          if (Result<std::monostate> padded = file.append(pad); !padded) return padded;
+        }
+        started = true;
+        return file.append(bytes);
+      });
+  if (!copied) return copied.take_error();
+  if (*copied == 0) return std::monostate{};
+  const std::uint64_t riff_size = file.size() - kRiffHeaderPrefixBytes;
+  if (riff_size > 0xFFFFFFFFu) return Error{kTooLargeForMetadata};
+  const std::array<std::uint8_t, 4> field{
+      static_cast<std::uint8_t>(riff_size), static_cast<std::uint8_t>(riff_size >> 8),
+      static_cast<std::uint8_t>(riff_size >> 16), static_cast<std::uint8_t>(riff_size >> 24)};
+  return file.overwrite(kRiffSizeOffset, field);
 }
 
 std::string offered_name(const std::optional<std::string>& current) {
@@ -76,36 +114,44 @@ void register_stream_save_commands(Dispatcher& dispatcher, FileDialogs* dialogs)
   GMainContext* context = dispatcher.context();
   auto saves = std::make_shared<StagedSaves>();
 
-  dispatcher.add_async(
-      "begin_audio_save", [context, dialogs, saves](CommandArgs args, Reply reply) {
-        const Result<std::optional<std::string>> path = args.optional_string("path");
-        if (!path) return reply(CommandResult::error(path.error()));
-        const Result<bool> save_as = args.boolean("saveAs");
-        if (!save_as) return reply(CommandResult::error(save_as.error()));
-        if (*path && !*save_as) {
-          return run_off_main_thread(
-              context, [saves, target = **path]() { return begin_on(saves, target); },
-              std::move(reply));
-        }
-        if (dialogs == nullptr) return reply(CommandResult::error(kNoDialog));
-        dialogs->save_file(
-            FileFilter{"Wave audio", {"wav"}}, offered_name(*path),
-            [context, saves, reply = std::move(reply)](Result<std::optional<std::string>> chosen) {
-              if (!chosen) return reply(CommandResult::error(chosen.error()));
-              if (!chosen->has_value()) return reply(CommandResult::error("dialog-cancelled"));
-              run_off_main_thread(
-                  context, [saves, target = **chosen]() { return begin_on(saves, target); }, reply);
-            });
-      });
+  dispatcher.add_async("begin_audio_save", [context, dialogs, saves](CommandArgs args,
+                                                                     Reply reply) {
+    const Result<std::optional<std::string>> path = args.optional_string("path");
+    if (!path) return reply(CommandResult::error(path.error()));
+    const Result<bool> save_as = args.boolean("saveAs");
+    if (!save_as) return reply(CommandResult::error(save_as.error()));
+    const Result<std::optional<std::string>> keep = args.optional_string("keepChunksFrom");
+    if (!keep) return reply(CommandResult::error(keep.error()));
+    if (*keep && !has_extension(**keep, "wav")) {
+      return reply(CommandResult::error("The file must use the .wav extension."));
+    }
+    if (*path && !*save_as) {
+      return run_off_main_thread(
+          context,
+          [saves, target = **path, keep = *keep]() { return begin_on(saves, target, keep); },
+          std::move(reply));
+    }
+    if (dialogs == nullptr) return reply(CommandResult::error(kNoDialog));
+    dialogs->save_file(
+        FileFilter{"Wave audio", {"wav"}}, offered_name(*path),
+        [context, saves, keep = *keep,
+         reply = std::move(reply)](Result<std::optional<std::string>> chosen) {
+          if (!chosen) return reply(CommandResult::error(chosen.error()));
+          if (!chosen->has_value()) return reply(CommandResult::error("dialog-cancelled"));
+          run_off_main_thread(
+              context, [saves, target = **chosen, keep]() { return begin_on(saves, target, keep); },
+              reply);
+        });
+  });
 
   dispatcher.add_blocking("append_audio_save", [saves](CommandArgs& args) {
     const Result<std::string> token = args.string("token");
     if (!token) return CommandResult::error(token.error());
     Result<Bytes> bytes = args.take_bytes("bytes");
     if (!bytes) return CommandResult::error(bytes.error());
-    const std::shared_ptr<StagedFile> file = saves->find(*token);
-    if (!file) return CommandResult::error(kUnknownSave);
-    const Result<std::monostate> appended = file->append(*bytes);
+    const std::shared_ptr<StagedSave> save = saves->find(*token);
+    if (!save) return CommandResult::error(kUnknownSave);
+    const Result<std::monostate> appended = save->file->append(*bytes);
     if (!appended) {
       // A failed piece ends the save; the previous file stays.
       saves->take(*token);
@@ -117,11 +163,17 @@ void register_stream_save_commands(Dispatcher& dispatcher, FileDialogs* dialogs)
   dispatcher.add_blocking("finish_audio_save", [saves](CommandArgs& args) {
     const Result<std::string> token = args.string("token");
     if (!token) return CommandResult::error(token.error());
-    const std::shared_ptr<StagedFile> file = saves->take(*token);
-    if (!file) return CommandResult::error(kUnknownSave);
-    const Result<std::monostate> committed = file->commit();
+    const std::shared_ptr<StagedSave> save = saves->take(*token);
+    if (!save) return CommandResult::error(kUnknownSave);
+    // A failure from here on drops the last reference, which removes the temporary file.
+    if (save->keep_chunks_from) {
+      const Result<std::monostate> kept =
+          keep_metadata_chunks(*save->file, *save->keep_chunks_from);
+      if (!kept) return CommandResult::error(kept.error());
+    }
+    const Result<std::monostate> committed = save->file->commit();
     if (!committed) return CommandResult::error(committed.error());
-    return CommandResult::json(lossy_utf8(file->target()));
+    return CommandResult::json(lossy_utf8(save->file->target()));
   });
 
   dispatcher.add_blocking("abort_audio_save", [saves](CommandArgs& args) {

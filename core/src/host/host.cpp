@@ -202,6 +202,15 @@ void Host::setup_context() {
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
   webkit_security_manager_register_uri_scheme_as_secure(security, config::scheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, config::scheme);
+  // The fast command path: without its extension, or when disabled, pages call every command
+  // over the internal origin.
+  const char* disabled = std::getenv("VELORAN_DISABLE_FAST_SAMPLES");
+  if (disabled == nullptr || std::strcmp(disabled, "1") != 0) {
+    const std::string extensions = fast_invoke_extension_directory("/proc/self/exe");
+    if (!extensions.empty()) {
+      webkit_web_context_set_web_extensions_directory(context_, extensions.c_str());
+    }
+  }
   if (automation_) enable_automation(context_, *this);
 }
 
@@ -312,6 +321,8 @@ Result<AppWindow*> Host::create_window(const WindowRequest& request) {
   g_signal_connect(view, "drag-leave", G_CALLBACK(on_drag_leave), raw);
   g_signal_connect(view, "drag-drop", G_CALLBACK(on_drag_drop), raw);
   g_signal_connect(view, "drag-data-received", G_CALLBACK(on_drag_data_received), raw);
+
+  connect_fast_invoke(*raw);
 
   windows_[request.label] = std::move(window);
   creation_order_.push_back(request.label);

@@ -91,11 +91,21 @@ class Host {
 // Whether a page address belongs to the internal origin (the only pages the bridge answers).
 bool is_internal_address(const char* uri);
 
+// Answers of the command bridge that every transport shares.
+inline constexpr const char* kUnexpectedFailureText = "The command failed unexpectedly.";
+inline constexpr const char* kRefusedCallerText =
+    "This page may not call the application's commands.";
+
 // Defined in internal_origin.cpp: serves assets and command calls.
 void handle_internal_request(WebKitURISchemeRequest* request, Host& host);
 // Defined in shell_operations.cpp: answers one window operation sent by a page.
 Json run_shell_operation(Host& host, AppWindow& sender, const std::string& operation,
                          const Json& args);
+// Defined in fast_invoke.cpp: the folder holding the web-process extension of the fast command
+// path, found from the executable's own location, or "" when it is not installed.
+std::string fast_invoke_extension_directory(const char* executable);
+// Defined in fast_invoke.cpp: lets the window's page call commands through the extension.
+void connect_fast_invoke(AppWindow& window);
 // Defined in automation.cpp.
 void enable_automation(WebKitWebContext* context, Host& host);
 

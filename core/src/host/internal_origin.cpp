@@ -17,8 +17,6 @@ namespace veloran {
 namespace {
 
 constexpr std::string_view invoke_prefix = "/__veloran/invoke/";
-constexpr const char* kUnexpectedFailureText = "The command failed unexpectedly.";
-constexpr const char* kRefusedCallerText = "This page may not call the application's commands.";
 // Pages may load only what the internal origin serves; React needs inline styles. No page
 // holds frames, and no page may be framed.
 constexpr const char* content_security_policy =

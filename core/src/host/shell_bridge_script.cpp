@@ -4,9 +4,10 @@ namespace veloran {
 namespace {
 
 // Commands travel as fetch POSTs to the internal origin (so byte results arrive as an
-// ArrayBuffer); window operations and events travel as script messages, which keep their
-// order. At most one binary argument is sent as raw bytes after the JSON text. Only the
-// top-level page gets the bridge; the host refuses window operations without its token.
+// ArrayBuffer), the reads of samples and files through the web-process extension when it is
+// loaded; window operations and events travel as script messages, which keep their order. At most
+// one binary argument is sent as raw bytes after the JSON text. Only the top-level page gets the
+// bridge; the host refuses window operations without its token.
 constexpr const char* token_placeholder = "@BRIDGE_TOKEN@";
 constexpr const char* script_template = R"JS(
 (() => {
@@ -15,6 +16,10 @@ constexpr const char* script_template = R"JS(
   const token = "@BRIDGE_TOKEN@";
   const channel = window.webkit && window.webkit.messageHandlers.veloranShell;
   if (!channel) return;
+  // Commands whose bytes the web-process extension brings as shared memory, when it is loaded.
+  const fastInvoke = typeof window.__veloranFastInvoke === "function" ? window.__veloranFastInvoke : null;
+  delete window.__veloranFastInvoke;
+  const fastCommands = new Set(["read_wav_sample_range_f32", "read_audio_file"]);
   const listeners = new Map();
   let nextListenerId = 1;
 
@@ -24,7 +29,14 @@ constexpr const char* script_template = R"JS(
       ? new Uint8Array(value)
       : new Uint8Array(value.buffer, value.byteOffset, value.byteLength);
 
+  function invokeFast(command, args) {
+    return new Promise((resolve, reject) =>
+      fastInvoke(token, command, JSON.stringify(args || {}), resolve, (text) => reject(new Error(text))),
+    );
+  }
+
   async function invoke(command, args) {
+    if (fastInvoke !== null && fastCommands.has(command)) return invokeFast(command, args);
     const plain = {};
     let rawKey = null;
     let raw = null;

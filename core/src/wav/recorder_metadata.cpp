@@ -93,29 +93,20 @@ Result<RecorderMetadata> read_recorder_metadata_from_fd(int fd, const WavSystemC
   ChunkSource source(calls, fd, *file_length);
   const Result<RiffChunks> chunks = locate_riff_chunks(source, *file_length);
   if (!chunks) return chunks.take_error();
-  const std::uint64_t riff_end = chunks->end;
 
   RecorderMetadata metadata;
-  std::uint64_t position = chunks->first;
-  while (position + kChunkHeaderBytes <= riff_end) {
-    std::array<std::uint8_t, kChunkHeaderBytes> header{};
-    if (Failure failure = source.read(position, header.data(), header.size())) return *failure;
-    const std::uint64_t size = load_u32(&header[4]);
-    const std::uint64_t start = position + kChunkHeaderBytes;
-    const bool cut = start + size > riff_end;
-    const bool wanted = has_id(header.data(), "guan") || has_id(header.data(), "LIST");
-    if (wanted && size <= kMaxMetadataChunkBytes) {
-      std::string body(cut ? riff_end - start : size, '\0');
-      if (Failure failure =
-              source.read(start, reinterpret_cast<std::uint8_t*>(body.data()), body.size())) {
-        return *failure;
-      }
-      append_chunk(metadata, header.data(), body, cut);
+  const Failure failure = walk_chunks(source, *chunks, [&](const ChunkHeader& chunk) -> Failure {
+    const bool wanted = has_id(chunk.id.data(), "guan") || has_id(chunk.id.data(), "LIST");
+    if (!wanted || chunk.size > kMaxMetadataChunkBytes) return std::nullopt;
+    std::string body(chunk.cut ? chunks->end - chunk.body() : chunk.size, '\0');
+    if (Failure read =
+            source.read(chunk.body(), reinterpret_cast<std::uint8_t*>(body.data()), body.size())) {
+      return read;
     }
-    if (cut) break;
-    // Chunks are word-aligned: an odd-sized chunk is followed by one pad byte.
-    position = start + size + (size & 1);
-  }
+    append_chunk(metadata, chunk.id.data(), body, chunk.cut);
+    return std::nullopt;
+  });
+  if (failure) return *failure;
   return metadata;
 }
 

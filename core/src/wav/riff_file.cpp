@@ -108,4 +108,23 @@ Result<RiffChunks> locate_riff_chunks(ChunkSource& source, std::uint64_t file_le
                     std::min(*riff + 8 + load_u32(&riff_header[4]), file_length)};
 }
 
+Failure walk_chunks(ChunkSource& source, const RiffChunks& chunks,
+                    const std::function<Failure(const ChunkHeader&)>& visit) {
+  std::uint64_t position = chunks.first;
+  while (position + kChunkHeaderBytes <= chunks.end) {
+    std::array<std::uint8_t, kChunkHeaderBytes> bytes{};
+    if (Failure failure = source.read(position, bytes.data(), bytes.size())) return failure;
+    ChunkHeader header;
+    std::copy_n(bytes.begin(), header.id.size(), header.id.begin());
+    header.offset = position;
+    header.size = load_u32(&bytes[4]);
+    header.cut = header.body() + header.size > chunks.end;
+    if (Failure failure = visit(header)) return failure;
+    if (header.cut) break;
+    // Chunks are word-aligned: an odd-sized chunk is followed by one pad byte.
+    position = header.body() + header.size + (header.size & 1);
+  }
+  return std::nullopt;
+}
+
 }  // namespace veloran

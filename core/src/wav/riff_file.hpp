@@ -3,8 +3,10 @@
 // guard. Nothing here interprets a chunk.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -69,6 +71,22 @@ struct RiffChunks {
   std::uint64_t end = 0;
 };
 Result<RiffChunks> locate_riff_chunks(ChunkSource& source, std::uint64_t file_length);
+
+// One chunk as its header declares it. `cut` says its body runs past the end of the RIFF
+// span; such a chunk is the last one visited.
+struct ChunkHeader {
+  std::array<std::uint8_t, 4> id{};
+  std::uint64_t offset = 0;  // where the chunk's 8-byte header starts
+  std::uint64_t size = 0;    // the body's declared size, without the pad byte
+  bool cut = false;
+
+  [[nodiscard]] std::uint64_t body() const { return offset + kChunkHeaderBytes; }
+};
+
+// Visits the chunks of `chunks` in file order, stepping over pad bytes; a visitor's failure
+// ends the walk with it.
+Failure walk_chunks(ChunkSource& source, const RiffChunks& chunks,
+                    const std::function<Failure(const ChunkHeader&)>& visit);
 
 // Closes the descriptor through the same system calls that opened it.
 class OpenFile {

@@ -56,6 +56,19 @@ export function chooseTimeExpansion(inputs: TimeExpansionInputs): TimeExpansionC
   return factor === null ? guessFromRate(inputs.declaredRate) : { factor, source: "recorder" };
 }
 
+/**
+ * The factor in force and its origin: the choice made when the file opened while the factor is
+ * still that one, otherwise the user's (changed in the settings since, or a blank document).
+ */
+export function timeExpansionInForce(
+  choice: TimeExpansionChoice | null,
+  appliedFactor: number,
+): TimeExpansionChoice {
+  return choice !== null && choice.factor === appliedFactor
+    ? choice
+    : { factor: appliedFactor, source: "user" };
+}
+
 const sourceKeys: Readonly<Record<TimeExpansionSource, TranslationKey>> = {
   recorder: "recorder.expansionSource.recorder",
   recorderDefault: "recorder.expansionSource.recorderDefault",

@@ -2,6 +2,8 @@
 // external store (subscribe / getSnapshot) that React reads it through. Opening, loading,
 // saving and editing are built on top of it elsewhere; nothing here calls the core.
 
+import type { TimeExpansionChoice } from "../analysis/recorder-time-expansion";
+import type { RecorderMetadata } from "../platform/recorder-metadata";
 import type { AudioNode, DocumentMetadata } from "./document-commands";
 import type { EditTimeline } from "./edit-timeline";
 
@@ -38,6 +40,10 @@ export interface AudioDocumentState {
   readonly timeline: EditTimeline | null;
   readonly undoHistory: readonly DocumentSnapshot[];
   readonly wavMetadata: DocumentMetadata | null;
+  /** What the recorder wrote into the opened file; null for a blank document. */
+  readonly recorderMetadata: RecorderMetadata | null;
+  /** The time-expansion factor chosen when the file opened, and where it came from. */
+  readonly timeExpansionChoice: TimeExpansionChoice | null;
 }
 
 export type AudioDocumentAction =
@@ -54,6 +60,11 @@ export type AudioDocumentAction =
   | { readonly type: "set-metadata"; readonly value: DocumentMetadata | null }
   | { readonly type: "set-sample-rate"; readonly value: number }
   | { readonly type: "set-timeline"; readonly value: EditTimeline | null }
+  | {
+      readonly type: "set-recorder";
+      readonly metadata: RecorderMetadata | null;
+      readonly timeExpansion: TimeExpansionChoice | null;
+    }
   | { readonly type: "clear" };
 
 export const INITIAL_AUDIO_DOCUMENT: AudioDocumentState = {
@@ -68,6 +79,8 @@ export const INITIAL_AUDIO_DOCUMENT: AudioDocumentState = {
   timeline: null,
   undoHistory: [],
   wavMetadata: null,
+  recorderMetadata: null,
+  timeExpansionChoice: null,
 };
 
 export function audioDocumentReducer(
@@ -98,6 +111,12 @@ export function audioDocumentReducer(
       return { ...state, sampleRate: action.value };
     case "set-timeline":
       return { ...state, timeline: action.value, audioVersion: state.audioVersion + 1 };
+    case "set-recorder":
+      return {
+        ...state,
+        recorderMetadata: action.metadata,
+        timeExpansionChoice: action.timeExpansion,
+      };
     case "clear":
       return {
         ...INITIAL_AUDIO_DOCUMENT,

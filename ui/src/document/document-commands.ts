@@ -3,6 +3,7 @@
 // a failure means to the user; the document operations do.
 
 import { invokeBinary, invokeCommand } from "../platform/invoke";
+import { readWavRecorderMetadata, type RecorderMetadata } from "../platform/recorder-metadata";
 import { decodeSampleRangeResponse } from "../platform/sample-range-response";
 import type { SampleBlock } from "./sample-block";
 
@@ -65,6 +66,8 @@ export interface DocumentCommands {
   /** The open dialog; null when it is cancelled. */
   selectAudioFile(): Promise<AudioNode | null>;
   readWavMetadata(path: string): Promise<WavFileMetadata>;
+  /** The GUANO fields and LIST/INFO texts of the file; empty lists when it has none. */
+  readWavRecorderMetadata(path: string): Promise<RecorderMetadata>;
   /** At most 2,000,000 frames per call. */
   readWavSampleRange(path: string, startSample: number, sampleCount: number): Promise<SampleBlock>;
   readAudioFile(path: string): Promise<Uint8Array>;
@@ -75,9 +78,14 @@ export interface DocumentCommands {
   saveAudioFile(path: string | null, bytes: Uint8Array, saveAs: boolean): Promise<string>;
   /**
    * Starts a save written in pieces into a temporary file beside the target (the dialog as for
-   * `saveAudioFile`); answers the save's token and the target path.
+   * `saveAudioFile`); answers the save's token and the target path. When `keepChunksFrom` names
+   * a WAV file, finishing adds that file's recorder metadata chunks, read by the core.
    */
-  beginAudioSave(path: string | null, saveAs: boolean): Promise<AudioSaveSession>;
+  beginAudioSave(
+    path: string | null,
+    saveAs: boolean,
+    keepChunksFrom?: string,
+  ): Promise<AudioSaveSession>;
   appendAudioSave(token: string, bytes: Uint8Array): Promise<void>;
   /** Replaces the target by what was written; answers the path written. */
   finishAudioSave(token: string): Promise<string>;
@@ -92,6 +100,7 @@ export function coreDocumentCommands(): DocumentCommands {
   return {
     selectAudioFile: () => invokeCommand<AudioNode | null>("select_audio_file"),
     readWavMetadata: (path) => invokeCommand<WavFileMetadata>("read_wav_metadata", { path }),
+    readWavRecorderMetadata,
     async readWavSampleRange(path, startSample, sampleCount) {
       const bytes = await invokeBinary("read_wav_sample_range_f32", {
         path,
@@ -106,8 +115,12 @@ export function coreDocumentCommands(): DocumentCommands {
     // The bytes go as a typed array so that the bridge sends them raw rather than as numbers.
     saveAudioFile: (path, bytes, saveAs) =>
       invokeCommand<string>("save_audio_file", { path, bytes, saveAs }),
-    beginAudioSave: (path, saveAs) =>
-      invokeCommand<AudioSaveSession>("begin_audio_save", { path, saveAs }),
+    beginAudioSave: (path, saveAs, keepChunksFrom) =>
+      invokeCommand<AudioSaveSession>("begin_audio_save", {
+        path,
+        saveAs,
+        keepChunksFrom: keepChunksFrom ?? null,
+      }),
     async appendAudioSave(token, bytes) {
       await invokeCommand<null>("append_audio_save", { token, bytes });
     },

@@ -4,6 +4,7 @@
 
 import { createInitialViewport, dispatchViewport, type Viewport } from "../analysis/viewport";
 import { CommandError } from "../platform/invoke";
+import type { RecorderMetadata } from "../platform/recorder-metadata";
 import { AudioDocumentController } from "./audio-document-controller";
 import type {
   AudioNode,
@@ -68,12 +69,21 @@ export class FakeDocumentCore implements DocumentCommands {
   readonly fileBytes = new Map<string, Uint8Array>();
   /** Paths whose metadata the core refuses. */
   readonly refusedMetadata = new Set<string>();
+  /** What the recorder wrote into a file; a file not listed has none. */
+  readonly recorderMetadata = new Map<string, RecorderMetadata>();
+  /** Paths whose recorder metadata the core refuses. */
+  readonly refusedRecorderMetadata = new Set<string>();
   /** Paths whose range reads the core refuses. */
   readonly refusedRanges = new Set<string>();
   readonly rangeReads: RangeRead[] = [];
   readonly siblingRequests: string[] = [];
   readonly savedBytes = new Map<string, Uint8Array>();
-  readonly saveCalls: { path: string | null; saveAs: boolean; bytes: Uint8Array }[] = [];
+  readonly saveCalls: {
+    path: string | null;
+    saveAs: boolean;
+    bytes: Uint8Array;
+    keepChunksFrom?: string;
+  }[] = [];
   /** What the save dialog answers; null cancels it. */
   saveDialogAnswer: string | null = null;
   /** What the open dialog answers. */
@@ -85,7 +95,13 @@ export class FakeDocumentCore implements DocumentCommands {
   /** Saves in progress; a save that is never finished never reaches `files`. */
   readonly sessions = new Map<
     string,
-    { path: string | null; saveAs: boolean; target: string; pieces: Uint8Array[] }
+    {
+      path: string | null;
+      saveAs: boolean;
+      keepChunksFrom: string | undefined;
+      target: string;
+      pieces: Uint8Array[];
+    }
   >();
   abortedSaves = 0;
   largestPiece = 0;
@@ -143,6 +159,15 @@ export class FakeDocumentCore implements DocumentCommands {
     };
   }
 
+  async readWavRecorderMetadata(path: string): Promise<RecorderMetadata> {
+    await this.pass(path);
+    if (this.refusedRecorderMetadata.has(path)) {
+      throw new CommandError("read_wav_recorder_metadata", "Input/output error (os error 5)");
+    }
+    this.file("read_wav_recorder_metadata", path);
+    return this.recorderMetadata.get(path) ?? { guano: [], info: [] };
+  }
+
   async readWavSampleRange(path: string, start: number, count: number): Promise<SampleBlock> {
     await this.pass(path);
     this.rangeReads.push({ path, start, count });
@@ -183,13 +208,13 @@ export class FakeDocumentCore implements DocumentCommands {
     return target;
   }
 
-  async beginAudioSave(path: string | null, saveAs: boolean) {
+  async beginAudioSave(path: string | null, saveAs: boolean, keepChunksFrom?: string) {
     if (this.failSave !== null) throw new CommandError("begin_audio_save", this.failSave);
     const target = path === null || saveAs ? this.saveDialogAnswer : path;
     if (target === null) throw new CommandError("begin_audio_save", "dialog-cancelled");
     this.sessionCount += 1;
     const token = `save-${this.sessionCount}`;
-    this.sessions.set(token, { path, saveAs, target, pieces: [] });
+    this.sessions.set(token, { path, saveAs, keepChunksFrom, target, pieces: [] });
     return { token, path: target };
   }
 
@@ -214,7 +239,12 @@ export class FakeDocumentCore implements DocumentCommands {
       bytes.set(piece, at);
       at += piece.byteLength;
     }
-    this.saveCalls.push({ path: session.path, saveAs: session.saveAs, bytes });
+    this.saveCalls.push({
+      path: session.path,
+      saveAs: session.saveAs,
+      bytes,
+      keepChunksFrom: session.keepChunksFrom,
+    });
     this.store(session.target, bytes);
     return session.target;
   }

@@ -17,6 +17,9 @@ const clipboard = [new Float32Array([1])];
 const oldTimeline = createBufferTimeline(held, 8000);
 const newTimeline = createBufferTimeline([new Float32Array(4)], 4000);
 const format = wavFormatFields(1, 4000);
+const oldRecorder = { guano: [{ key: "TE", value: "10" }], info: [] };
+const newRecorder = { guano: [{ key: "Make", value: "Bat" }], info: [] };
+const recorderDefault = { factor: 1, source: "recorderDefault" } as const;
 
 /** An edited document: a file with history, a clipboard, a window that starts at frame 100. */
 const edited: AudioDocumentState = {
@@ -30,6 +33,8 @@ const edited: AudioDocumentState = {
   isDirty: true,
   sampleRate: 8000,
   timeline: oldTimeline,
+  recorderMetadata: oldRecorder,
+  timeExpansionChoice: { factor: 10, source: "recorder" },
   undoHistory: [
     {
       audioWindowStartSample: 0,
@@ -60,8 +65,12 @@ describe("document transitions", () => {
           metadata: format,
           sampleRate: 4000,
           duration: 1,
+          recorderMetadata: newRecorder,
+          timeExpansion: recorderDefault,
         }),
       {
+        recorderMetadata: newRecorder,
+        timeExpansionChoice: recorderDefault,
         activeFile: fileNode("/rec/new.wav"),
         timeline: newTimeline,
         channels: [],
@@ -105,6 +114,8 @@ describe("document transitions", () => {
         }),
       {
         activeFile: { name: "Veloran_file.wav", path: "", kind: "file", children: [] },
+        recorderMetadata: null,
+        timeExpansionChoice: null,
         sampleRate: 4000,
         wavMetadata: format,
         undoHistory: [],
@@ -124,7 +135,7 @@ describe("document transitions", () => {
       },
     ],
     [
-      "saved with what the file now holds: clean, on the written file's timeline",
+      "saved with what the file now holds: clean, on the written file's timeline, its recorder metadata kept",
       (state) =>
         saved(state, {
           file: fileNode("/rec/copy.wav"),
@@ -141,6 +152,7 @@ describe("document transitions", () => {
         channels: fresh,
         audioWindowStartSample: 100,
         isDirty: false,
+        recorderMetadata: oldRecorder,
       },
     ],
     [
@@ -161,6 +173,7 @@ describe("document transitions", () => {
         activeFile: null,
         channels: [],
         timeline: null,
+        recorderMetadata: null,
         isDirty: false,
         undoHistory: [],
         sampleRate: 8000,
@@ -184,6 +197,8 @@ describe("document transitions", () => {
           metadata: format,
           sampleRate: 4000,
           duration: 0,
+          recorderMetadata: newRecorder,
+          timeExpansion: recorderDefault,
         }),
       true,
     ],

@@ -7,6 +7,8 @@ import {
   type AudioDocumentAction,
   type AudioDocumentState,
 } from "./audio-document-store";
+import type { TimeExpansionChoice } from "../analysis/recorder-time-expansion";
+import type { RecorderMetadata } from "../platform/recorder-metadata";
 import type { AudioNode, DocumentMetadata } from "./document-commands";
 import type { EditTimeline } from "./edit-timeline";
 
@@ -22,6 +24,8 @@ export interface OpenedFile {
   readonly metadata: DocumentMetadata;
   readonly sampleRate: number;
   readonly duration: number;
+  readonly recorderMetadata: RecorderMetadata;
+  readonly timeExpansion: TimeExpansionChoice;
 }
 
 export function opened(state: AudioDocumentState, opening: OpenedFile): AudioDocumentState {
@@ -34,6 +38,11 @@ export function opened(state: AudioDocumentState, opening: OpenedFile): AudioDoc
     { type: "set-duration", value: opening.duration },
     { type: "set-dirty", value: false },
     { type: "set-history", value: [] },
+    {
+      type: "set-recorder",
+      metadata: opening.recorderMetadata,
+      timeExpansion: opening.timeExpansion,
+    },
   ]);
 }
 
@@ -68,6 +77,7 @@ export function blankCreated(
     { type: "set-metadata", value: blank.metadata },
     { type: "set-history", value: [] },
     { type: "set-timeline", value: blank.timeline },
+    { type: "set-recorder", metadata: null, timeExpansion: null },
   ]);
 }
 

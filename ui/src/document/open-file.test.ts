@@ -38,6 +38,46 @@ describe("opening a file", () => {
     },
   );
 
+  it.each([
+    // declared rate, GUANO fields (null: the core refuses them), detection, factor, source
+    [
+      384000,
+      [
+        ["GUANO|Version", "1.0"],
+        ["TE", "1"],
+      ],
+      true,
+      1,
+      "recorder",
+    ],
+    [38400, [["TE", "10"]], true, 10, "recorder"],
+    [250000, [["TE", "10"]], true, 10, "recorder"],
+    [38400, [["Make", "Bat"]], true, 1, "recorderDefault"],
+    [38400, null, true, 10, "sampleRate"],
+    [250000, [["TE", "10"]], false, 3, "user"],
+  ] as const)(
+    "at %d Hz with GUANO %j and detection %s takes factor %d from %s",
+    async (rate, fields, detect, factor, source) => {
+      const { core, host, controller, store } = documentHarness({
+        "/g.wav": patternFile(1, rate, 100),
+      });
+      const guano = (fields ?? []).map(([key, value]) => ({ key, value }));
+      if (fields === null) core.refusedRecorderMetadata.add("/g.wav");
+      else core.recorderMetadata.set("/g.wav", { guano, info: [] });
+      host.interpretation = {
+        ...host.interpretation,
+        timeExpansionFactor: 3,
+        autoDetectTimeExpansion: detect,
+      };
+
+      await controller.openFile(fileNode("/g.wav"));
+
+      expect(host.interpretation.timeExpansionFactor).toBe(factor);
+      expect(store.getSnapshot().timeExpansionChoice).toEqual({ factor, source });
+      expect(store.getSnapshot().recorderMetadata).toEqual({ guano, info: [] });
+    },
+  );
+
   it("reads a short file whole at once and resets the document and the view", async () => {
     const file = patternFile(2, 44100, 44100);
     const { core, host, controller, store } = documentHarness({ "/rec/a.wav": file });

@@ -1,8 +1,11 @@
-// Opening a WAV file: the metadata read, the interpretation chosen for it, the first read that
-// gives the first picture, the background load of a file small enough to hold whole, and the
-// decoding in the interface when the core refuses the file. Only the newest open counts.
+// Opening a WAV file: the metadata read, the interpretation chosen for it (the recorder's own
+// time-expansion factor first), the first read that gives the first picture, the background load
+// of a file small enough to hold whole, and the decoding in the interface when the core refuses
+// the file. Only the newest open counts.
 
+import { chooseTimeExpansion, type TimeExpansionChoice } from "../analysis/recorder-time-expansion";
 import { initialViewDuration } from "../analysis/viewport";
+import type { RecorderMetadata } from "../platform/recorder-metadata";
 import type { AudioDocumentStore } from "./audio-document-store";
 import {
   loadCompleteAudio,
@@ -12,31 +15,12 @@ import {
 } from "./complete-load";
 import type { AudioNode, DocumentCommands, WavFileMetadata } from "./document-commands";
 import { opened, previewExtended } from "./document-transitions";
-import {
-  yieldToEventLoop,
-  type AppliedInterpretation,
-  type DocumentHost,
-  type DocumentTimers,
-} from "./document-host";
+import { yieldToEventLoop, type DocumentHost, type DocumentTimers } from "./document-host";
 import { createBufferTimeline, createFileTimeline, type EditTimeline } from "./edit-timeline";
 import type { DocumentRangeReader, SampleBlock } from "./sample-block";
 import { decodeWavBytes } from "./wav-codec";
 
-/** Declared rates below this are taken for time-expanded recordings when detection is on. */
-export const TIME_EXPANSION_DETECTION_RATE = 96000;
-export const DETECTED_TIME_EXPANSION_FACTOR = 10;
-
-/**
- * The factor for a newly opened file: detected from its declared rate when detection is on,
- * otherwise the factor in force, so that a factor chosen by hand carries over.
- */
-export function timeExpansionFactorFor(
-  declaredRate: number,
-  interpretation: AppliedInterpretation,
-): number {
-  if (!interpretation.autoDetectTimeExpansion) return interpretation.timeExpansionFactor;
-  return declaredRate < TIME_EXPANSION_DETECTION_RATE ? DETECTED_TIME_EXPANSION_FACTOR : 1;
-}
+const NO_RECORDER_METADATA: RecorderMetadata = { guano: [], info: [] };
 
 export interface OpenFileDependencies {
   readonly store: AudioDocumentStore;
@@ -72,15 +56,23 @@ export class FileOpener {
     host.setLoading(true);
     host.clearError();
     host.pausePlayback();
+    // Asked alongside the format: a file whose recorder metadata cannot be read opens without it.
+    const recorderRead = commands
+      .readWavRecorderMetadata(node.path)
+      .catch(() => NO_RECORDER_METADATA);
 
     let metadata: WavFileMetadata;
     let plan: InitialReadPlan;
     let timeline: EditTimeline;
     let preview: SampleBlock | null = null;
     try {
-      metadata = await commands.readWavMetadata(node.path);
+      const [format, recorder] = await Promise.all([
+        commands.readWavMetadata(node.path),
+        recorderRead,
+      ]);
+      metadata = format;
       if (!current()) return;
-      ({ plan, timeline } = this.resetForFile(node, metadata));
+      ({ plan, timeline } = this.resetForFile(node, metadata, recorder));
       if (plan.previewFrames > 0) {
         const block = await commands.readWavSampleRange(node.path, 0, plan.previewFrames);
         if (!current()) return;
@@ -94,7 +86,7 @@ export class FileOpener {
       }
     } catch {
       // A refused metadata or first read is not shown: the interface's own decoder tries next.
-      if (current()) await this.openThroughDecoder(node, current);
+      if (current()) await this.openThroughDecoder(node, await recorderRead, current);
       return;
     }
 
@@ -112,6 +104,7 @@ export class FileOpener {
   private resetForFile(
     node: AudioNode,
     metadata: WavFileMetadata,
+    recorder: RecorderMetadata,
   ): { plan: InitialReadPlan; timeline: EditTimeline } {
     const { store, host } = this.deps;
     const rate = metadata.sampleRate;
@@ -120,7 +113,7 @@ export class FileOpener {
       metadata,
       initialViewDuration(metadata.duration, host.graphDefaultDurationMs()),
     );
-    const factor = timeExpansionFactorFor(rate, host.appliedInterpretation());
+    const timeExpansion = this.timeExpansionFor(rate, recorder);
 
     host.installAudioPlayback([], rate);
     store.update((state) =>
@@ -131,11 +124,13 @@ export class FileOpener {
         metadata,
         sampleRate: rate,
         duration: metadata.duration,
+        recorderMetadata: recorder,
+        timeExpansion,
       }),
     );
     host.setSoundFormatSampleRate(rate, true);
     host.hidePlayhead();
-    host.setTimeExpansionFactor(factor);
+    host.setTimeExpansionFactor(timeExpansion.factor);
     host.clearCursors();
     host.dispatchViewport({
       type: "reset-sequence",
@@ -186,14 +181,29 @@ export class FileOpener {
     if (current()) host.setLoading(false);
   }
 
-  private async openThroughDecoder(node: AudioNode, current: () => boolean): Promise<void> {
+  /** With detection off, the factor in force stays, so a factor chosen by hand carries over. */
+  private timeExpansionFor(declaredRate: number, recorder: RecorderMetadata): TimeExpansionChoice {
+    const applied = this.deps.host.appliedInterpretation();
+    return chooseTimeExpansion({
+      guano: recorder.guano,
+      declaredRate,
+      autoDetect: applied.autoDetectTimeExpansion,
+      userFactor: applied.timeExpansionFactor,
+    });
+  }
+
+  private async openThroughDecoder(
+    node: AudioNode,
+    recorder: RecorderMetadata,
+    current: () => boolean,
+  ): Promise<void> {
     const { store, commands, host } = this.deps;
     try {
       const bytes = await commands.readAudioFile(node.path);
       if (!current()) return;
       const decoded = decodeWavBytes(bytes);
       const rate = decoded.metadata.sampleRate;
-      const factor = timeExpansionFactorFor(rate, host.appliedInterpretation());
+      const timeExpansion = this.timeExpansionFor(rate, recorder);
       store.update((state) =>
         opened(state, {
           file: node,
@@ -202,10 +212,12 @@ export class FileOpener {
           metadata: decoded.metadata,
           sampleRate: rate,
           duration: decoded.duration,
+          recorderMetadata: recorder,
+          timeExpansion,
         }),
       );
       host.hidePlayhead();
-      host.setTimeExpansionFactor(factor);
+      host.setTimeExpansionFactor(timeExpansion.factor);
       host.clearCursors();
       host.installAudioPlayback(decoded.channels, rate);
       host.setSoundFormatSampleRate(rate, true);

@@ -48,7 +48,8 @@ describe("saving a document with a timeline", () => {
     await expect(controller.saveCurrentFile(true)).resolves.toBe(true);
 
     const call = core.saveCalls[0];
-    expect(call).toMatchObject({ path: "/rec/a.wav", saveAs: true });
+    // The recorder's metadata chunks come from the file the document was opened from.
+    expect(call).toMatchObject({ path: "/rec/a.wav", saveAs: true, keepChunksFrom: "/rec/a.wav" });
     expect(call.bytes).toBeInstanceOf(Uint8Array);
     const decoded = decodeWavBytes(call.bytes);
     expect(decoded.metadata).toEqual({
@@ -148,6 +149,7 @@ describe("saving a document with a timeline", () => {
     core.saveDialogAnswer = "/rec/new.wav";
     await expect(controller.saveCurrentFile()).resolves.toBe(true);
     expect(core.saveCalls[0]).toMatchObject({ path: null, saveAs: false });
+    expect(core.saveCalls[0].keepChunksFrom).toBeUndefined();
     expect(core.saveCalls[0].bytes.byteLength).toBe(44);
     expect(store.getSnapshot().activeFile).toEqual(fileNode("/rec/new.wav"));
     expect(store.getSnapshot().wavMetadata).toMatchObject({ sampleCount: 0, dataSize: 0 });

@@ -107,13 +107,15 @@ async function streamTimeline(
   format: WavSampleFormat,
   path: string | null,
   saveAs: boolean,
+  keepChunksFrom: string | undefined,
 ): Promise<string> {
   const { commands, timers } = deps;
   const fileReader = commands.readWavSampleRange.bind(commands);
   const channelCount = Math.max(1, timeline.channelCount);
   const frames = timeline.length;
   const header = encodeWavHeader(format, channelCount, timeline.sampleRate, frames);
-  const { token } = await commands.beginAudioSave(path, saveAs);
+  // The recorder's metadata chunks of the file the document came from go back after the data.
+  const { token } = await commands.beginAudioSave(path, saveAs, keepChunksFrom);
   try {
     await commands.appendAudioSave(token, header);
     for (let start = 0; start < frames; start += MAX_FRAMES_PER_READ) {
@@ -146,6 +148,7 @@ async function saveTimeline(
     format,
     active.path === "" ? null : active.path,
     saveAs,
+    active.path === "" ? undefined : active.path,
   );
   const savedTimeline = await timelineOfWrittenFile(commands, written, channelCount, frames, rate);
   const fileReader = commands.readWavSampleRange.bind(commands);

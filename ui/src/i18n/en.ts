@@ -491,6 +491,19 @@ export const en = {
 
   // Menus.
   "aria.graphMenu": "Graph menu",
+
+  // Analysis table: header menus, sort state and reviewing recordings row by row.
+  "table.columnMenu": "Sort and filter {name}",
+  "table.filter.values": "Values shown",
+  "table.sortedAscending": "sorted A-Z, priority {priority}",
+  "table.sortedDescending": "sorted Z-A, priority {priority}",
+  "table.reviewRow": "Table row {position} of {count}",
+
+  // Recorder metadata.
+  "error.openMap": "Unable to open the map.",
+
+  // Settings window.
+  "settings.spectrogram.nyquist": "Nyquist",
 } as const;
 
 export type TranslationKey = keyof typeof en;

@@ -496,4 +496,17 @@ export const fr: Record<TranslationKey, string> = {
 
   // Menus.
   "aria.graphMenu": "Menu du graphique",
+
+  // Analysis table: header menus, sort state and reviewing recordings row by row.
+  "table.columnMenu": "Trier et filtrer {name}",
+  "table.filter.values": "Valeurs affichées",
+  "table.sortedAscending": "tri A-Z, priorité {priority}",
+  "table.sortedDescending": "tri Z-A, priorité {priority}",
+  "table.reviewRow": "Ligne {position} sur {count} du tableau",
+
+  // Recorder metadata.
+  "error.openMap": "Impossible d'ouvrir la carte.",
+
+  // Settings window.
+  "settings.spectrogram.nyquist": "Nyquist",
 };

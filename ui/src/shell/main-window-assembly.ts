@@ -13,7 +13,11 @@ import type { PlaybackController } from "../interaction/playback/playback-contro
 import { invokeCommand } from "../platform/invoke";
 import { onOpenRequested, takeOpenRequests } from "../platform/launch-requests";
 import { getAppVersion, setWindowFocus, setWindowTitle } from "../platform/windows";
+import { AboutOperations } from "./about/about-operations";
+import type { UpdateInfo } from "./about/update-check";
 import { createMainWindowExplorer } from "./explorer/main-window-explorer";
+import { createMainWindowFigureExport } from "./figure-export/main-window-figure-export";
+import type { FigureExport } from "./figure-export/figure-export";
 import { installKeyHandler } from "./frame/key-bindings";
 import { followLaunchRequests } from "./launch/launch-requests";
 import { MainWindowFrame } from "./frame/main-window-frame";
@@ -36,8 +40,11 @@ export interface MainWindowParts {
   readonly playback: PlaybackController;
   readonly editing: EditingOperations;
   readonly menus: MenuSurface;
+  readonly figureExport: FigureExport<HTMLCanvasElement>;
   /** Opens the files and folders given on the command line, now and by later launches. */
   readonly launch: { readonly stop: () => void };
+  /** The About box, its update check and release notes, and the Help menu's links. */
+  readonly about: AboutOperations;
 }
 
 export interface MainWindowContext {
@@ -76,7 +83,11 @@ export function assembleMainWindow(context: MainWindowContext): MainWindowParts 
       setFrequencyBand: (band) => link.frame?.setFrequencyBand(band),
     },
     powerSpectrum: powerSpectrum.source,
-    otherWindowsHooks: powerSpectrum.hooks,
+    otherWindowsHooks: {
+      ...powerSpectrum.hooks,
+      tableRecordingRequested: (file, place) => link.frame?.openFromTable(file, place),
+      tableDirectorySelected: (tree) => void link.frame?.setExplorerTree(tree, false),
+    },
   });
   const frame = new MainWindowFrame({
     settings: session.settings,
@@ -143,6 +154,11 @@ export function assembleMainWindow(context: MainWindowContext): MainWindowParts 
     runFilter: createFilterRunner(),
   });
   link.editing = editing;
+  const figureExport = createMainWindowFigureExport({
+    frame,
+    settings: session.settings,
+    closeMenu: () => menuBar.close(),
+  });
   void frame.loadAppIcon();
   const channels = {
     current: () => session.settings.getSnapshot().applied,
@@ -158,9 +174,21 @@ export function assembleMainWindow(context: MainWindowContext): MainWindowParts 
     windows: session.windows,
     playback,
     editing,
+    figureExport,
     currentTime: () => playback.getSnapshot().currentTime,
   });
   installKeyHandler(window, runKey);
+  const about = new AboutOperations({
+    version: session.appVersion,
+    checkForUpdate: () => invokeCommand<UpdateInfo | null>("check_app_update"),
+    openExternalUrl: async (url) => {
+      await invokeCommand("open_external_url", { url });
+    },
+    showError: (key) => frame.showError(key),
+    setAvailableUpdate: (update) => frame.setAvailableUpdate(update),
+    closeMenu: () => menuBar.close(),
+  });
+  void about.checkAtStart();
   const menus: MenuSurface = {
     store: menuBar,
     playback,
@@ -172,6 +200,10 @@ export function assembleMainWindow(context: MainWindowContext): MainWindowParts 
       channels,
       playback,
       editing,
+      settings: session.settings,
+      about,
+
+      figureExport,
     }),
   };
   const launch = {
@@ -183,5 +215,16 @@ export function assembleMainWindow(context: MainWindowContext): MainWindowParts 
       },
     ),
   };
-  return { session, settings: session.settings, frame, explorer, playback, editing, menus, launch };
+  return {
+    session,
+    settings: session.settings,
+    frame,
+    explorer,
+    playback,
+    editing,
+    menus,
+    figureExport,
+    launch,
+    about,
+  };
 }

@@ -138,13 +138,12 @@ function writeLine(
   separator: Separator,
   special: RegExp,
 ) {
-  let line = "";
+  const parts = new Array<string>(width);
   for (let i = 0; i < width; i += 1) {
     const text = fields[i] ?? "";
-    if (i > 0) line += separator;
-    line += special.test(text) ? `"${text.replaceAll('"', '""')}"` : text;
+    parts[i] = special.test(text) ? `"${text.replaceAll('"', '""')}"` : text;
   }
-  return line;
+  return parts.join(separator);
 }
 
 /**
@@ -159,9 +158,14 @@ export function writeCsv(
 ): string {
   const width = headers.length;
   const special = quotingPattern(separator);
-  let text = writeLine(headers, width, separator, special);
-  for (const row of rows) text += "\r\n" + writeLine(row, width, separator, special);
-  return text;
+  // One join at the end: appending line by line leaves a deep rope that every later reader of
+  // the text has to flatten.
+  const lines = new Array<string>(rows.length + 1);
+  lines[0] = writeLine(headers, width, separator, special);
+  for (let i = 0; i < rows.length; i += 1) {
+    lines[i + 1] = writeLine(rows[i], width, separator, special);
+  }
+  return lines.join("\r\n");
 }
 
 const PREVIEW_PREFIX_LENGTH = 64 * 1024;

@@ -4,9 +4,12 @@
 
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { useLocalization } from "../i18n/localization-context";
+import { SortIndicator, useColumnButtonLabel } from "./column-menu-view";
+import type { MatcherState } from "./recording-matcher";
+import { cellRecording } from "./recording-matching";
+import { OpenRecordingButton } from "./recordings-view";
 import {
   columnLetters,
-  displayedRowsOf,
   fillCells,
   ROW_HEIGHT,
   virtualRowWindow,
@@ -26,8 +29,14 @@ type LineDrag = { kind: "row" | "column" };
 
 const cellKey = (row: number, column: number) => `${row}:${column}`;
 
-export function SheetView(props: { controller: TableController; state: TableState }) {
+export function SheetView(props: {
+  controller: TableController;
+  state: TableState;
+  matching: MatcherState;
+}) {
   const { controller, state } = props;
+  const { fileMatches } = props.matching;
+  const columnButtonLabel = useColumnButtonLabel(state.sort);
   const { t } = useLocalization();
   const { doc, selection } = state;
   const scroller = useRef<HTMLDivElement>(null);
@@ -80,8 +89,11 @@ export function SheetView(props: { controller: TableController; state: TableStat
     };
   }, [controller]);
 
-  const rowCount = doc.rows.length;
-  const displayed = useMemo(() => displayedRowsOf(rowCount), [rowCount]);
+  const { sort, filters } = state;
+  const displayed = useMemo(
+    () => controller.orderOf(doc.rows, sort, filters),
+    [controller, doc.rows, sort, filters],
+  );
   const columnCount = doc.headers.length;
   const visible = useMemo(
     () => visibleColumnsOf(columnCount, state.hiddenColumns),
@@ -249,6 +261,24 @@ export function SheetView(props: { controller: TableController; state: TableStat
                     }
                   }}
                 />
+                <button
+                  type="button"
+                  className="sheet-column-button"
+                  aria-label={columnButtonLabel(column, shown)}
+                  aria-haspopup="menu"
+                  aria-expanded={state.columnMenu?.column === column}
+                  onMouseDown={(event) => event.stopPropagation()}
+                  onClick={(event) => {
+                    const box = event.currentTarget.getBoundingClientRect();
+                    controller.openColumnMenu(
+                      column,
+                      { left: box.left, bottom: box.bottom },
+                      { width: window.innerWidth, height: window.innerHeight },
+                    );
+                  }}
+                >
+                  <SortIndicator sort={state.sort} column={column} />
+                </button>
                 <div
                   className="sheet-resize"
                   role="separator"
@@ -271,11 +301,16 @@ export function SheetView(props: { controller: TableController; state: TableStat
         <div style={{ height: window_.topSpacer }} aria-hidden="true" />
         {rowsShown.map((row, offset) => {
           const rowSelected = selectedRows.has(row) || selection.active.row === row;
+          const reviewed = state.reviewRow === row;
+          const rowClasses = ["sheet-row"];
+          if (rowSelected) rowClasses.push("highlighted");
+          if (reviewed) rowClasses.push("reviewed");
           return (
             <div
               key={row}
-              className={rowSelected ? "sheet-row highlighted" : "sheet-row"}
+              className={rowClasses.join(" ")}
               role="row"
+              aria-current={reviewed ? "true" : undefined}
               aria-rowindex={window_.first + offset + 3}
               aria-selected={selectedRows.has(row)}
               style={{ height: ROW_HEIGHT }}
@@ -311,6 +346,7 @@ export function SheetView(props: { controller: TableController; state: TableStat
                   classes.push("fill-source");
                 }
                 const value = doc.rows[row][column];
+                const recording = editing ? null : cellRecording(fileMatches, value);
                 return (
                   <div
                     key={column}
@@ -335,6 +371,12 @@ export function SheetView(props: { controller: TableController; state: TableStat
                       }
                     }}
                   >
+                    {recording !== null && (
+                      <OpenRecordingButton
+                        node={recording}
+                        onOpen={() => controller.openCellRecording(row, column)}
+                      />
+                    )}
                     {editing ? (
                       <CellEditor
                         controller={controller}

@@ -5,7 +5,12 @@ import type { SaveRequest, TableCommands, TextFile } from "./table-controller";
 export function coreTableCommands(): TableCommands {
   return {
     selectCsvFile: () => invokeCommand<TextFile | null>("select_csv_file"),
-    saveCsvFile: (request: SaveRequest) => invokeCommand<string>("save_csv_file", { ...request }),
+    // The text travels as UTF-8 bytes beside the arguments, not escaped into their JSON.
+    saveCsvFile: (request: SaveRequest) =>
+      invokeCommand<string>("save_csv_file", {
+        ...request,
+        content: new TextEncoder().encode(request.content),
+      }),
     isDialogCancelled,
   };
 }

@@ -15,11 +15,16 @@ import {
   moveCell,
   normalizeRange,
   spanIn,
-  displayedRowsOf,
   visibleColumnsOf,
   type CellRef,
   type Move,
 } from "./sheet-geometry";
+import { RecordingMatcher, type RecordingLookup } from "./recording-matcher";
+import { cellRecording, nextMatchedRow, rowRecording } from "./recording-matching";
+import type { AudioNode } from "../document/document-commands";
+import * as order from "./row-order";
+import type { ColumnFilters, SortDirection, SortEntry } from "./row-order";
+import { RowOrderCache } from "./row-order-cache";
 import * as ops from "./table-document";
 import type { TableDocument } from "./table-document";
 import { readEncodingOf, saveEncodingFor, type SaveEncoding } from "./text-encoding";
@@ -65,9 +70,26 @@ export interface TableControllerOptions {
   closeWindow(): Promise<void>;
   handshake?: CloseHandshake;
   language: Language;
+  /** The working directory and the core's lookup; without it no recording is ever matched. */
+  recordings?: RecordingLookup;
+  /** Asks the main window to open a recording; `place` is the row's position in the display. */
+  openRecording?(node: AudioNode, place: ReviewPlace): void;
 }
 
-export type StatusKey = "table.status.new" | "error.saveCsv";
+/** Where the opened row stands in the displayed rows, both 1-based. */
+export interface ReviewPlace {
+  readonly position: number;
+  readonly count: number;
+}
+
+const NO_RECORDINGS: RecordingLookup = {
+  scan: () => Promise.resolve([]),
+  selectDirectory: () => Promise.resolve(null),
+  workingDirectory: () => null,
+  adoptDirectory: () => Promise.resolve(),
+};
+
+export type StatusKey = "table.status.new" | "error.saveCsv" | "error.scanWavMatches";
 export type PendingAction = "new" | "open";
 
 export interface PendingImport {
@@ -91,6 +113,13 @@ export interface ContextMenu {
   readonly y: number;
 }
 
+/** The header menu: its column and its corner in window coordinates. */
+export interface ColumnMenu {
+  readonly column: number;
+  readonly x: number;
+  readonly y: number;
+}
+
 export interface TableState {
   readonly doc: TableDocument;
   readonly language: Language;
@@ -102,6 +131,12 @@ export interface TableState {
   readonly hiddenColumns: readonly number[];
   readonly contextMenu: ContextMenu | null;
   readonly columnsPanel: boolean;
+  readonly sort: readonly SortEntry[];
+  readonly filters: ColumnFilters;
+  readonly columnMenu: ColumnMenu | null;
+  readonly directoryPrompt: boolean;
+  /** The data row whose recording was last opened from the table. */
+  readonly reviewRow: number | null;
 }
 
 export const INITIAL_SELECTION: Selection = {
@@ -116,6 +151,19 @@ export const INITIAL_SELECTION: Selection = {
 const MENU_WIDTH = 230;
 const MENU_HEIGHT = 150;
 const MENU_MARGIN = 8;
+const COLUMN_MENU_WIDTH = 250;
+const COLUMN_MENU_HEIGHT = 330;
+
+/** The header menu's corner: under its button, kept inside the window. */
+export function columnMenuPosition(
+  button: { left: number; bottom: number },
+  window: { width: number; height: number },
+): { x: number; y: number } {
+  return {
+    x: Math.max(MENU_MARGIN, Math.min(button.left, window.width - COLUMN_MENU_WIDTH)),
+    y: Math.max(MENU_MARGIN, Math.min(button.bottom + 2, window.height - COLUMN_MENU_HEIGHT)),
+  };
+}
 
 /** A context menu's corner: at the pointer, kept inside the window. */
 export function menuPosition(pointer: number, windowSize: number, boxSize: number): number {
@@ -139,9 +187,13 @@ export class TableController {
   private pendingAction: PendingAction | null = null;
   private openEdit: { key: string; initial: string } | null = null;
   private caretAtEnd = false;
-  private displayed: { count: number; rows: number[] } = { count: 0, rows: [] };
+  private readonly rowOrder = new RowOrderCache();
+  readonly matcher: RecordingMatcher;
 
   constructor(private readonly options: TableControllerOptions) {
+    this.matcher = new RecordingMatcher(options.recordings ?? NO_RECORDINGS, () =>
+      this.update({ status: "error.scanWavMatches" }),
+    );
     const doc = ops.createTableDocument(this.defaultNameIn(options.language));
     this.state = {
       doc,
@@ -154,6 +206,11 @@ export class TableController {
       hiddenColumns: [],
       contextMenu: null,
       columnsPanel: false,
+      sort: [],
+      filters: new Map(),
+      columnMenu: null,
+      directoryPrompt: false,
+      reviewRow: null,
     };
   }
 
@@ -185,9 +242,17 @@ export class TableController {
 
   /** The data indices in display order. */
   displayedRows(): readonly number[] {
-    const count = this.state.doc.rows.length;
-    if (this.displayed.count !== count) this.displayed = { count, rows: displayedRowsOf(count) };
-    return this.displayed.rows;
+    const { doc, sort, filters } = this.state;
+    return this.orderOf(doc.rows, sort, filters);
+  }
+
+  /** The displayed order of these rows, kept until a sorted or filtered column changes. */
+  orderOf(
+    rows: readonly ops.Row[],
+    sort: readonly SortEntry[],
+    filters: ColumnFilters,
+  ): readonly number[] {
+    return this.rowOrder.order(rows, sort, filters);
   }
 
   visibleColumns(): number[] {
@@ -207,6 +272,9 @@ export class TableController {
       hiddenColumns: [],
       contextMenu: null,
       columnsPanel: false,
+      sort: [],
+      filters: new Map(),
+      columnMenu: null,
     };
   }
 
@@ -232,7 +300,9 @@ export class TableController {
       this.setDoc(ops.newTable(this.state.doc, this.defaultName), {
         ...this.resetView(),
         status: "table.status.new",
+        reviewRow: null,
       });
+      this.matcher.clear();
       return;
     }
     const file = await this.options.commands.selectCsvFile().catch((error: unknown) => {
@@ -271,7 +341,9 @@ export class TableController {
         options.separator,
         readEncodingOf(file.encoding),
       );
-      this.setDoc(doc, { ...this.resetView(), busy: false });
+      this.setDoc(doc, { ...this.resetView(), busy: false, reviewRow: null });
+      if (this.options.recordings?.workingDirectory() != null) void this.scanPotentialFiles();
+      else this.update({ directoryPrompt: true });
     } catch (error) {
       console.error("Unable to read the CSV file.", error);
       this.update({ busy: false });
@@ -311,8 +383,11 @@ export class TableController {
     const columns = doc.headers.length;
     this.setDoc(doc, {
       hiddenColumns: this.state.hiddenColumns.filter((c) => c < columns),
+      sort: this.state.sort.filter((entry) => entry.column < columns),
+      filters: new Map([...this.state.filters].filter(([column]) => column < columns)),
       selection: this.clampedSelection(doc),
     });
+    void this.scanPotentialFiles();
   }
 
   private clampedSelection(doc: TableDocument): Selection {
@@ -493,7 +568,16 @@ export class TableController {
   clearSelectedCells(): void {
     const { rows, columns } = this.selectedCells();
     const cells = rows.flatMap((row) => columns.map((column) => ({ row, column, value: "" })));
+    const before = this.state.doc.rows;
     this.setDoc(ops.setCells(this.state.doc, cells));
+    const matching = this.matcher.getSnapshot().matchingColumn;
+    if (
+      matching !== null &&
+      columns.includes(matching) &&
+      rows.some((r) => before[r]?.[matching])
+    ) {
+      void this.scanPotentialFiles();
+    }
   }
 
   fill(source: { rows: readonly number[]; columns: readonly number[] }, target: CellRef): void {
@@ -580,15 +664,16 @@ export class TableController {
         y: menuPosition(y, size.height, MENU_HEIGHT),
       },
       columnsPanel: false,
+      columnMenu: null,
     });
   }
 
   closeMenus(): void {
-    this.update({ contextMenu: null, columnsPanel: false });
+    this.update({ contextMenu: null, columnsPanel: false, columnMenu: null });
   }
 
   toggleColumnsPanel(): void {
-    this.update({ columnsPanel: !this.state.columnsPanel, contextMenu: null });
+    this.update({ columnsPanel: !this.state.columnsPanel, contextMenu: null, columnMenu: null });
   }
 
   /** Duplicate and delete act on the selection when the clicked line belongs to it. */
@@ -629,10 +714,10 @@ export class TableController {
     this.endEdit();
     const columns = this.targets("column", index);
     const copySuffix = translate(this.state.language, "table.copySuffix");
-    const hidden = this.state.hiddenColumns.map((c) => c + columns.filter((d) => d < c).length);
     this.setDoc(ops.duplicateColumns(this.state.doc, columns, copySuffix), {
+      ...order.renumberAfterDuplication(this.rowView(), columns),
       contextMenu: null,
-      hiddenColumns: hidden,
+      columnMenu: null,
       selection: { ...this.state.selection, columns: [] },
     });
   }
@@ -660,14 +745,11 @@ export class TableController {
     this.endEdit();
     const columns = this.targets("column", index);
     const doc = ops.deleteColumns(this.state.doc, columns, this.defaultName);
-    const deleted = new Set(columns);
-    const hidden = this.state.hiddenColumns
-      .filter((c) => !deleted.has(c))
-      .map((c) => c - columns.filter((d) => d < c).length);
     const selection = this.state.selection;
     this.setDoc(doc, {
+      ...order.renumberAfterDeletion(this.rowView(), columns),
       contextMenu: null,
-      hiddenColumns: hidden,
+      columnMenu: null,
       selection: {
         ...selection,
         columns: [],
@@ -678,6 +760,7 @@ export class TableController {
         },
       },
     });
+    void this.scanPotentialFiles();
   }
 
   setColumnHidden(column: number, hidden: boolean): void {
@@ -687,5 +770,137 @@ export class TableController {
 
   resizeColumn(column: number, width: number): void {
     this.update({ doc: ops.resizeColumn(this.state.doc, column, width) });
+  }
+
+  // ---- Sorting and filtering ---------------------------------------------------------------
+
+  private rowView(): order.RowView {
+    const { sort, filters, hiddenColumns } = this.state;
+    return { sort, filters, hiddenColumns };
+  }
+
+  /** The distinct texts of a column over all rows, in collation order. */
+  valuesForColumn(column: number): readonly string[] {
+    return this.rowOrder.valuesForColumn(this.state.doc.rows, column);
+  }
+
+  sortColumn(column: number, direction: SortDirection): void {
+    this.update({ sort: order.sortColumn(this.state.sort, column, direction), columnMenu: null });
+  }
+
+  clearColumnSort(column: number): void {
+    this.update({ sort: order.clearColumnSort(this.state.sort, column), columnMenu: null });
+  }
+
+  setColumnFilter(column: number, value: string, ticked: boolean): void {
+    const values = this.valuesForColumn(column);
+    this.update({
+      filters: order.setColumnFilter(this.state.filters, column, value, ticked, values),
+    });
+  }
+
+  showAllModalities(column: number): void {
+    const values = this.valuesForColumn(column);
+    this.update({ filters: order.showAllValues(this.state.filters, column, values) });
+  }
+
+  hideAllColumnValues(column: number): void {
+    this.update({ filters: order.hideAllValues(this.state.filters, column) });
+  }
+
+  hideColumn(column: number): void {
+    this.setColumnHidden(column, true);
+    this.update({ columnMenu: null });
+  }
+
+  /** Opens the header menu under its button, or closes it when it is open for that column. */
+  openColumnMenu(
+    column: number,
+    button: { left: number; bottom: number },
+    size: { width: number; height: number },
+  ): void {
+    if (this.state.columnMenu?.column === column) {
+      this.update({ columnMenu: null });
+      return;
+    }
+    this.update({
+      columnMenu: { column, ...columnMenuPosition(button, size) },
+      contextMenu: null,
+      columnsPanel: false,
+    });
+  }
+
+  // ---- Recordings --------------------------------------------------------------------------
+
+  /** Looks the rows up in the working directory (by default the current rows). */
+  scanPotentialFiles(rows: readonly ops.Row[] = this.state.doc.rows): Promise<void> {
+    return this.matcher.search(rows);
+  }
+
+  /** The "Directory required" prompt's button: choose a directory, then search. */
+  async chooseDirectory(): Promise<void> {
+    this.update({ directoryPrompt: false });
+    if ((await this.matcher.ensureDirectory()) !== "") await this.scanPotentialFiles();
+  }
+
+  /** The recording a cell names, if any. */
+  cellRecording(row: number, column: number): AudioNode | null {
+    return cellRecording(
+      this.matcher.getSnapshot().fileMatches,
+      this.state.doc.rows[row]?.[column],
+    );
+  }
+
+  /** Opens a matched cell's recording in the main window; the focus stays here. */
+  openCellRecording(row: number, column: number): void {
+    const node = this.cellRecording(row, column);
+    if (node === null) return;
+    const displayed = this.displayedRows();
+    this.options.openRecording?.(node, {
+      position: displayed.indexOf(row) + 1,
+      count: displayed.length,
+    });
+    this.update({ reviewRow: row });
+  }
+
+  private rowRecording(row: number) {
+    return rowRecording(
+      this.state.doc.rows[row],
+      this.matcher.getSnapshot(),
+      this.visibleColumns(),
+    );
+  }
+
+  /** Opens the recording of the active row: its active cell's, else the row's matched cell's. */
+  openActiveRowRecording(): void {
+    const { active } = this.state.selection;
+    const column = this.cellRecording(active.row, active.column)
+      ? active.column
+      : this.rowRecording(active.row)?.column;
+    if (column !== undefined) this.openCellRecording(active.row, column);
+  }
+
+  /**
+   * Moves to the next or previous displayed row naming a recording and opens it. The walk goes on
+   * from the row opened last, wherever its button was pressed, else from the active row.
+   */
+  openNextMatchedRow(step: 1 | -1): void {
+    this.endEdit();
+    const displayed = this.displayedRows();
+    const { reviewRow } = this.state;
+    const from =
+      reviewRow !== null && displayed.includes(reviewRow)
+        ? reviewRow
+        : this.state.selection.active.row;
+    const row = nextMatchedRow(
+      displayed,
+      from,
+      step,
+      (candidate) => this.rowRecording(candidate) !== null,
+    );
+    const found = row === null ? null : this.rowRecording(row);
+    if (row === null || found === null) return;
+    this.selectCell({ row, column: found.column });
+    this.openCellRecording(row, found.column);
   }
 }

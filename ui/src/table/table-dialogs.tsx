@@ -1,5 +1,5 @@
-// The table window's dialogs: the CSV import with its live preview, the unsaved-changes prompt
-// and the close confirmation. Their answers go straight back to the controller.
+// The table window's dialogs: the CSV import with its live preview, the unsaved-changes prompt,
+// the close confirmation and the request for a recordings directory. Their answers go straight back to the controller.
 
 import { useMemo } from "react";
 import { useLocalization } from "../i18n/localization-context";
@@ -172,6 +172,21 @@ export function CloseTablePrompt(props: { controller: TableController }) {
         </button>
         <button type="button" className="primary" onClick={() => void controller.confirmClose()}>
           {t("table.prompt.quit.confirm")}
+        </button>
+      </div>
+    </Dialog>
+  );
+}
+
+export function DirectoryRequiredPrompt(props: { controller: TableController }) {
+  const { t } = useLocalization();
+  const { controller } = props;
+  return (
+    <Dialog id="table-directory-title" title={t("table.prompt.directory.title")}>
+      <p>{t("table.prompt.directory.message")}</p>
+      <div className="table-dialog-actions">
+        <button type="button" className="primary" onClick={() => void controller.chooseDirectory()}>
+          {t("table.prompt.directory.choose")}
         </button>
       </div>
     </Dialog>

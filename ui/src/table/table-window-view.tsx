@@ -6,7 +6,15 @@ import { useEffect, useSyncExternalStore } from "react";
 import { useLocalization } from "../i18n/localization-context";
 import { canUndo } from "./table-document";
 import { SheetView } from "./sheet-view";
-import { CloseTablePrompt, ImportDialog, UnsavedTablePrompt } from "./table-dialogs";
+import { ColumnMenuView } from "./column-menu-view";
+import { RecordingsBadge, SearchingBox } from "./recordings-view";
+import {
+  CloseTablePrompt,
+  DirectoryRequiredPrompt,
+  ImportDialog,
+  UnsavedTablePrompt,
+} from "./table-dialogs";
+import type { MatcherState } from "./recording-matcher";
 import type { TableController, TableState } from "./table-controller";
 import type { Move } from "./sheet-geometry";
 import "./table.css";
@@ -33,6 +41,13 @@ export function tableKeyHandler(controller: TableController) {
   return (event: KeyboardEvent): void => {
     const state = controller.getSnapshot();
     if (state.pendingImport !== null || state.prompt !== null || state.busy) return;
+    if (state.directoryPrompt) return;
+    const menuOpen = state.columnMenu !== null || state.contextMenu !== null || state.columnsPanel;
+    if (event.key === "Escape" && menuOpen) {
+      event.preventDefault();
+      controller.closeMenus();
+      return;
+    }
     if ((event.ctrlKey || event.metaKey) && !event.shiftKey && !event.altKey) {
       const command = event.key.toLowerCase();
       const run: Record<string, () => void> = {
@@ -40,6 +55,10 @@ export function tableKeyHandler(controller: TableController) {
         o: () => controller.open(),
         s: () => void controller.save(false),
         z: () => controller.undo(),
+        // Reviewing: the recording of this row, the next or the previous, while the focus stays.
+        enter: () => controller.openActiveRowRecording(),
+        arrowdown: () => controller.openNextMatchedRow(1),
+        arrowup: () => controller.openNextMatchedRow(-1),
       };
       // Inside a text field Ctrl+Z stays the field's own undo.
       if (command in run && !(command === "z" && isTextField(event.target))) {
@@ -65,7 +84,11 @@ export function tableKeyHandler(controller: TableController) {
   };
 }
 
-function Toolbar(props: { controller: TableController; state: TableState }) {
+function Toolbar(props: {
+  controller: TableController;
+  state: TableState;
+  matching: MatcherState;
+}) {
   const { t } = useLocalization();
   const { controller, state } = props;
   const { doc } = state;
@@ -106,6 +129,7 @@ function Toolbar(props: { controller: TableController; state: TableState }) {
         <button type="button" onClick={() => controller.addColumn()}>
           {t("table.addColumn")}
         </button>
+        <RecordingsBadge controller={controller} matching={props.matching} />
         <button
           type="button"
           aria-expanded={state.columnsPanel}
@@ -187,6 +211,10 @@ export function TableWindowView(props: { controller: TableController }) {
   const { controller } = props;
   const { t, language } = useLocalization();
   const state = useSyncExternalStore(controller.subscribe, controller.getSnapshot);
+  const matching = useSyncExternalStore(
+    controller.matcher.subscribe,
+    controller.matcher.getSnapshot,
+  );
 
   useEffect(() => controller.setLanguage(language), [controller, language]);
 
@@ -207,11 +235,11 @@ export function TableWindowView(props: { controller: TableController }) {
     };
   }, [controller]);
 
-  const menusOpen = state.contextMenu !== null || state.columnsPanel;
+  const menusOpen = state.contextMenu !== null || state.columnsPanel || state.columnMenu !== null;
   return (
     <main className="table-window" data-view="analysisTable">
-      <Toolbar controller={controller} state={state} />
-      <SheetView controller={controller} state={state} />
+      <Toolbar controller={controller} state={state} matching={matching} />
+      <SheetView controller={controller} state={state} matching={matching} />
       {menusOpen && (
         <div
           className="table-menu-layer"
@@ -220,12 +248,15 @@ export function TableWindowView(props: { controller: TableController }) {
         />
       )}
       <LineMenu controller={controller} state={state} />
+      <ColumnMenuView controller={controller} state={state} />
       <ColumnsPanel controller={controller} state={state} />
       {state.pendingImport !== null && (
         <ImportDialog pending={state.pendingImport} controller={controller} />
       )}
       {state.prompt === "unsaved" && <UnsavedTablePrompt controller={controller} />}
       {state.prompt === "quit" && <CloseTablePrompt controller={controller} />}
+      {state.directoryPrompt && <DirectoryRequiredPrompt controller={controller} />}
+      {matching.loading && <SearchingBox />}
       {state.busy && (
         <div className="table-busy" role="status" aria-busy="true">
           {t("table.csv.reading")}

@@ -48,15 +48,32 @@ export function UnsavedPrompt(props: {
   );
 }
 
-function PropertySection(props: { title: string; rows: readonly PropertyRow[] }) {
+function PropertySection(props: {
+  title: string;
+  rows: readonly PropertyRow[];
+  onOpenMap?(url: string): void;
+}) {
+  const { t } = useLocalization();
   return (
-    <section className="properties-section">
+    <section className="properties-section" aria-label={props.title}>
       <h3>{props.title}</h3>
       <dl>
-        {props.rows.map((row) => (
-          <div key={row.label} className="properties-row">
+        {/* A repeated key is listed again, so the position keeps the rows apart. */}
+        {props.rows.map((row, index) => (
+          <div key={`${index}:${row.label}`} className="properties-row">
             <dt>{row.label}</dt>
-            <dd>{row.value}</dd>
+            <dd>
+              {row.value}
+              {row.mapUrl !== undefined && props.onOpenMap !== undefined && (
+                <button
+                  type="button"
+                  className="properties-link"
+                  onClick={() => props.onOpenMap?.(row.mapUrl ?? "")}
+                >
+                  {t("recorder.openMap")}
+                </button>
+              )}
+            </dd>
           </div>
         ))}
       </dl>
@@ -70,6 +87,8 @@ export function FilePropertiesWindow(props: {
   /** The WAV metadata warning's text, when the header is inconsistent. */
   warning: string | null;
   onClose(): void;
+  /** Opens a recording location's map in the system browser. */
+  onOpenMap(url: string): void;
 }) {
   const localization = useLocalization();
   const { t } = localization;
@@ -100,6 +119,13 @@ export function FilePropertiesWindow(props: {
         </header>
         <PropertySection title={t("modal.fileProperties.fileSection")} rows={sections.file} />
         <PropertySection title={t("modal.fileProperties.audioSection")} rows={sections.audio} />
+        {sections.recorder.length > 0 && (
+          <PropertySection
+            title={t("recorder.section")}
+            rows={sections.recorder}
+            onOpenMap={props.onOpenMap}
+          />
+        )}
         {props.warning !== null && <p className="metadata-warning-text">{props.warning}</p>}
         <div className="dialog-actions">
           <button type="button" onClick={props.onClose}>

@@ -25,6 +25,7 @@ describe("metadataStripTexts", () => {
     expect(metadataStripTexts(INITIAL_AUDIO_DOCUMENT, timeExpanded, en)).toEqual({
       fileLabel: "No file selected",
       facts: null,
+      factsTooltip: null,
     });
   });
 
@@ -40,8 +41,49 @@ describe("metadataStripTexts", () => {
     expect(metadataStripTexts(document, timeExpanded, en)).toEqual({
       fileLabel: "night.wav *",
       facts: ["384 000 Hz", "24 bits", "1.25 s", "Stereo"],
+      factsTooltip: "Time expansion ×10 set in the settings",
     });
   });
+
+  it.each([
+    // choice made when the file opened, factor in force, language, tooltip
+    [
+      { factor: 10, source: "recorder" },
+      10,
+      en,
+      "Time expansion ×10 from the recorder metadata (GUANO TE)",
+    ],
+    [
+      { factor: 1, source: "recorderDefault" },
+      1,
+      en,
+      "Time expansion ×1: the recorder metadata (GUANO) gives no factor, so the recording is real time",
+    ],
+    [
+      { factor: 10, source: "sampleRate" },
+      10,
+      fr,
+      fr.t("recorder.expansionSource.sampleRate", { factor: "10" }),
+    ],
+    // The factor was changed in the settings after the file opened.
+    [{ factor: 10, source: "recorder" }, 2.5, en, "Time expansion ×2.5 set in the settings"],
+  ] as const)(
+    "says where the factor came from: %j with ×%d in force",
+    (choice, factor, language, tooltip) => {
+      const document = {
+        ...INITIAL_AUDIO_DOCUMENT,
+        activeFile: file,
+        channels: channels(1),
+        timeExpansionChoice: choice,
+      };
+      const texts = metadataStripTexts(
+        document,
+        { soundFormatSampleRate: 38400, timeExpansionFactor: factor },
+        language,
+      );
+      expect(texts.factsTooltip).toBe(tooltip);
+    },
+  );
 
   it.each([
     [1, "Mono"],
@@ -77,6 +119,7 @@ describe("filePropertiesSections", () => {
       channels: channels(1, 0),
       sampleRate: 38400,
       wavMetadata: { ...metadata, channels: 1, byteRate: 76800, blockAlign: 2, bitsPerSample: 16 },
+      recorderMetadata: null,
     };
     const english = filePropertiesSections(record, document, en);
     expect(english.file.map((row) => row.value)).toEqual([
@@ -107,7 +150,12 @@ describe("filePropertiesSections", () => {
       modifiedAt: null,
       size: 1536,
     };
-    const document = { channels: channels(2), sampleRate: 44100, wavMetadata: metadata };
+    const document = {
+      channels: channels(2),
+      sampleRate: 44100,
+      wavMetadata: metadata,
+      recorderMetadata: null,
+    };
     const sections = filePropertiesSections(record, document, en);
     expect(sections.file.slice(1, 3).map((row) => row.value)).toEqual(["WAV audio file", "/rec"]);
     expect(sections.file[3].value).toBe(new Date(0).toLocaleString("en-US"));
@@ -131,10 +179,48 @@ describe("filePropertiesSections", () => {
     };
     const sections = filePropertiesSections(
       record,
-      { channels: channels(2), sampleRate: 48000, wavMetadata: null },
+      { channels: channels(2), sampleRate: 48000, wavMetadata: null, recorderMetadata: null },
       en,
     );
     expect(sections.file[1].value).toBe("mp3");
     expect(sections.audio.slice(0, 2).map((row) => row.value)).toEqual(["1 536 kbit/s", "2"]);
+    expect(sections.recorder).toEqual([]);
+  });
+
+  it("lists the recorder metadata under translated labels, unknown keys as written", () => {
+    const record = {
+      name: "g.wav",
+      itemType: "wav",
+      location: "/rec",
+      createdAt: null,
+      modifiedAt: null,
+      size: 0,
+    };
+    const document = {
+      channels: channels(1),
+      sampleRate: 384000,
+      wavMetadata: null,
+      recorderMetadata: {
+        guano: [
+          { key: "Loc Position", value: "48.85 2.35" },
+          { key: "Make", value: "Bat" },
+          { key: "WA|Night", value: "3" },
+        ],
+        info: [{ id: "ICMT", text: "first pass" }],
+      },
+    };
+    const url = "https://www.openstreetmap.org/?mlat=48.85&mlon=2.35#map=15/48.85/2.35";
+    expect(filePropertiesSections(record, document, en).recorder).toEqual([
+      { label: "Location", value: "48.85 2.35", mapUrl: url },
+      { label: "Make", value: "Bat" },
+      { label: "WA|Night", value: "3" },
+      { label: "Comment", value: "first pass" },
+    ]);
+    expect(filePropertiesSections(record, document, fr).recorder.map((row) => row.label)).toEqual([
+      "Position",
+      "Fabricant",
+      "WA|Night",
+      "Commentaire",
+    ]);
   });
 });

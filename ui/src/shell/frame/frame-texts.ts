@@ -3,6 +3,14 @@
 // render what these functions return.
 
 import { interpretedSampleRate } from "../../analysis/interpretation";
+import {
+  timeExpansionInForce,
+  timeExpansionSourceKey,
+} from "../../analysis/recorder-time-expansion";
+import {
+  recorderMetadataRows,
+  type RecorderMetadataRow,
+} from "../../analysis/recorder-metadata-rows";
 import type { AudioDocumentState } from "../../document/audio-document-store";
 import type { FileProperties } from "../../document/document-commands";
 import { en, type TranslationKey } from "../../i18n/en";
@@ -11,7 +19,13 @@ import type { Localization } from "../../i18n/localization-context";
 
 type DocumentFacts = Pick<
   AudioDocumentState,
-  "activeFile" | "channels" | "duration" | "isDirty" | "sampleRate" | "wavMetadata"
+  | "activeFile"
+  | "channels"
+  | "duration"
+  | "isDirty"
+  | "sampleRate"
+  | "wavMetadata"
+  | "timeExpansionChoice"
 >;
 
 export interface InterpretationValues {
@@ -23,6 +37,8 @@ export interface MetadataStripTexts {
   readonly fileLabel: string;
   /** Rate, sample size, duration and channels; null while the document has no channel. */
   readonly facts: readonly string[] | null;
+  /** Where the time-expansion factor behind the rate came from; null without facts. */
+  readonly factsTooltip: string | null;
 }
 
 const DEFAULT_BITS_PER_SAMPLE = 16;
@@ -48,14 +64,21 @@ export function metadataStripTexts(
       ? t("workspace.noFile")
       : `${document.activeFile.name}${document.isDirty ? " *" : ""}`;
   const channelCount = document.channels.length;
-  if (channelCount === 0) return { fileLabel, facts: null };
+  if (channelCount === 0) return { fileLabel, facts: null, factsTooltip: null };
   const rate = interpretedSampleRate(
     interpretation.soundFormatSampleRate,
     interpretation.timeExpansionFactor,
   );
   const shownDuration = rate > 0 ? (document.duration * document.sampleRate) / rate : 0;
+  const expansion = timeExpansionInForce(
+    document.timeExpansionChoice,
+    interpretation.timeExpansionFactor,
+  );
   return {
     fileLabel,
+    factsTooltip: t(timeExpansionSourceKey(expansion.source), {
+      factor: formatGroupedNumber(expansion.factor, locale),
+    }),
     facts: [
       `${formatGroupedNumber(rate, locale)} Hz`,
       `${document.wavMetadata?.bitsPerSample ?? DEFAULT_BITS_PER_SAMPLE} bits`,
@@ -68,11 +91,22 @@ export function metadataStripTexts(
 export interface PropertyRow {
   readonly label: string;
   readonly value: string;
+  /** A map of the place the row names, opened only when asked. */
+  readonly mapUrl?: string;
 }
 
 export interface FilePropertiesSections {
   readonly file: readonly PropertyRow[];
   readonly audio: readonly PropertyRow[];
+  /** GUANO fields and INFO texts; empty when the file carries none. */
+  readonly recorder: readonly PropertyRow[];
+}
+
+function recorderRow(row: RecorderMetadataRow, t: Localization["t"]): PropertyRow {
+  const label = row.label.kind === "translated" ? t(row.label.key) : row.label.text;
+  return row.mapUrl === null
+    ? { label, value: row.value }
+    : { label, value: row.value, mapUrl: row.mapUrl };
 }
 
 function isTranslationKey(text: string): text is TranslationKey {
@@ -86,7 +120,10 @@ function recordText(text: string, t: Localization["t"]): string {
 
 export function filePropertiesSections(
   record: FileProperties,
-  document: Pick<AudioDocumentState, "channels" | "sampleRate" | "wavMetadata">,
+  document: Pick<
+    AudioDocumentState,
+    "channels" | "sampleRate" | "wavMetadata" | "recorderMetadata"
+  >,
   localization: Localization,
 ): FilePropertiesSections {
   const { t, locale } = localization;
@@ -133,5 +170,9 @@ export function filePropertiesSections(
         `${metadata?.bitsPerSample ?? DEFAULT_BITS_PER_SAMPLE} bits`,
       ),
     ],
+    recorder:
+      document.recorderMetadata === null
+        ? []
+        : recorderMetadataRows(document.recorderMetadata).map((each) => recorderRow(each, t)),
   };
 }

@@ -209,16 +209,17 @@ describe("a new blank file", () => {
 
 describe("the new-version badge", () => {
   it.each([
-    ["https://example.org/veloran-1.4.0.deb", ""],
-    ["bad:link", "Unable to open the download link."],
-    [undefined, "Unable to open the download link."],
-  ])("opens %s, or shows %j", async (downloadUrl, error) => {
+    ["https://example.org/veloran-1.4.0.deb", "", ["https://example.org/veloran-1.4.0.deb"]],
+    ["bad:link", "Unable to open the download link.", []],
+    // A release without a link: the click does nothing at all.
+    [undefined, "", []],
+  ])("opens %s, or shows %j", async (downloadUrl, error, expected) => {
     vi.spyOn(console, "error").mockImplementation(() => undefined);
     const { frame, opened } = setup();
     frame.setAvailableUpdate({ version: "1.4.0", downloadUrl });
     await frame.openUpdateDownload();
     expect(frame.getSnapshot().errorText).toBe(error);
-    expect(opened).toEqual(error === "" ? [downloadUrl] : []);
+    expect(opened).toEqual(expected);
   });
 });
 

@@ -32,6 +32,7 @@ import type { DragDropEvent } from "../../platform/windows";
 import type { FrequencyBand, SettingsStore } from "../settings/settings-store";
 import type { KeyValueStorage } from "../../storage/key-value-storage";
 import { shareMainDirectory } from "../windows/directory-sharing";
+import type { TableRowPlace } from "../windows/window-events";
 import type { EventBus } from "../windows/window-shell";
 import { isBusy, nextWaitingForFirstTile } from "./busy-state";
 import { documentHostFor, type DocumentHooks } from "./document-adapter";
@@ -70,6 +71,8 @@ export interface FrameState {
   readonly availableUpdate: AvailableUpdate | null;
   /** An object address of the application icon, or null until it is read (or when it cannot be). */
   readonly appIconUrl: string | null;
+  /** The analysis table row a recording was last opened from, shown while that file is open. */
+  readonly tableRow: (TableRowPlace & { readonly path: string }) | null;
 }
 
 export interface AvailableUpdate {
@@ -143,6 +146,7 @@ export class MainWindowFrame {
       viewport: createInitialViewport(band.frequencyMin, band.frequencyMax),
       graphs: INITIAL_GRAPH_SWITCHES,
       explorerTree: null,
+      tableRow: null,
       availableUpdate: null,
       appIconUrl: null,
     };
@@ -262,15 +266,25 @@ export class MainWindowFrame {
     this.update({ availableUpdate: update });
   }
 
-  /** The badge's link; a release without one, or a browser that cannot open, shows the error. */
+  /** The badge's link: nothing happens for a release without one; a browser that cannot open it shows the error. */
   async openUpdateDownload(): Promise<void> {
     const url = this.state.availableUpdate?.downloadUrl;
+    if (url === undefined || url === "") return;
     try {
-      if (url === undefined || url === "") throw new Error("The release has no download link.");
       await this.options.openExternalUrl(url);
     } catch (error) {
-      console.error("Unable to open the download link.", error);
+      console.error("Unable to open the update download URL.", error);
       this.showError("error.openUpdateDownload");
+    }
+  }
+
+  /** The map of a recording's location, in the system browser, only when the user asks. */
+  async openMap(url: string): Promise<void> {
+    try {
+      await this.options.openExternalUrl(url);
+    } catch (error) {
+      console.error("Unable to open the map.", error);
+      this.showError("error.openMap");
     }
   }
 
@@ -287,10 +301,22 @@ export class MainWindowFrame {
       this.showError("error.dropWav");
       return;
     }
+    this.openRecording(node);
+  }
+
+  /** Opens a recording named from outside the explorer, after the guard, and comes to the front. */
+  openRecording(node: AudioNode): void {
     this.requestUnsavedAction(() => this.document.openFile(node));
     this.options.focusWindow().catch((error: unknown) => {
       console.error("Unable to bring the main window to the front.", error);
     });
+  }
+
+  /** The analysis table's request: its row is named while that recording is open. */
+  openFromTable(node: AudioNode, place: TableRowPlace | null): void {
+    this.hooks.closeMenu?.();
+    this.update({ tableRow: place === null ? null : { ...place, path: node.path } });
+    this.openRecording(node);
   }
 
   // ---- view window and graphs

@@ -13,6 +13,7 @@ import {
 import { zoomAction, ZOOM_IN_FACTOR, ZOOM_OUT_FACTOR } from "../../analysis/viewport";
 import type { EditingOperations } from "../../interaction/editing/editing-operations";
 import type { PlaybackController } from "../../interaction/playback/playback-controller";
+import type { FigureExport } from "../figure-export/figure-export";
 import type { KeyCommand, KeyCommandRunner } from "./key-bindings";
 import type { MainWindowFrame } from "./main-window-frame";
 
@@ -46,6 +47,7 @@ export interface MainWindowKeyTargets {
     | "deleteSelection"
     | "silenceSelection"
   >;
+  readonly figureExport: Pick<FigureExport, "printDisplayedCanvas">;
   /** The playback position the zoom keys keep in place. */
   readonly currentTime: () => number;
 }
@@ -167,6 +169,11 @@ export function mainWindowKeyRunner(targets: MainWindowKeyTargets): KeyCommandRu
         return true;
       case "analysis-table":
         windows.openAnalysisTable().catch(logFailure("Unable to open the analysis table."));
+        return true;
+      case "print":
+        // Like its menu item, printing needs an open document.
+        if (documentState().activeFile === null) return false;
+        targets.figureExport.printDisplayedCanvas();
         return true;
       default:
         return false;

@@ -23,11 +23,15 @@ import {
   type PlaybackViewState,
 } from "../../interaction/playback/playback-view-state";
 import { onDragDrop } from "../../platform/windows";
+import { AboutLayer } from "../about/about-box";
 import { ExplorerSidebar } from "../explorer/explorer-sidebar";
+import { FigureExportDialog } from "../figure-export/figure-export-dialog";
+import { mainWindowGraphSource } from "../figure-export/main-window-graphs";
 import { GraphContextMenu } from "../menus/context-menu-view";
 import { MenuBar } from "../menus/menu-bar-view";
 import { useMenuFacts } from "../menus/use-menu-facts";
 import type { MainWindowParts } from "../main-window-assembly";
+import { SettingsWindow } from "../settings-window/settings-window";
 import { isBusy } from "./busy-state";
 import { FilePropertiesWindow, UnsavedPrompt } from "./frame-dialogs";
 import { metadataStripTexts } from "./frame-texts";
@@ -51,7 +55,7 @@ function graphWindow(frame: MainWindowFrame): GraphWindow {
 }
 
 export function MainWindowView(props: { parts: MainWindowParts }) {
-  const { frame, explorer, settings, menus, editing, playback } = props.parts;
+  const { frame, explorer, settings, menus, editing, playback, about, figureExport } = props.parts;
   const menuFacts = useMenuFacts(frame, settings);
   const localization = useLocalization();
   const { t } = localization;
@@ -84,12 +88,27 @@ export function MainWindowView(props: { parts: MainWindowParts }) {
       scheduler: animationFrames,
     });
     drawingRef.current = drawing;
+    const detachFigure = figureExport.attachGraphs(
+      mainWindowGraphSource({
+        stage: container,
+        drawing,
+        channels: () => {
+          const { channels } = frame.document.store.getSnapshot();
+          return {
+            count: channels.length,
+            hasSamples: (channels[0]?.length ?? 0) > 0,
+            switches: settings.getSnapshot().applied,
+          };
+        },
+      }),
+    );
     return () => {
+      detachFigure();
       drawingRef.current = null;
       drawing.dispose();
       workers.terminate();
     };
-  }, [frame, settings]);
+  }, [frame, settings, figureExport]);
   // Every render may have replaced or resized canvases.
   useLayoutEffect(() => drawingRef.current?.schedule());
 
@@ -114,12 +133,20 @@ export function MainWindowView(props: { parts: MainWindowParts }) {
             {strip.fileLabel}
           </span>
           {strip.facts !== null && (
-            <span className="metadata-facts">
+            <span className="metadata-facts" title={strip.factsTooltip ?? undefined}>
               {strip.facts.map((fact) => (
                 <span key={fact} className="metadata-fact">
                   {fact}
                 </span>
               ))}
+            </span>
+          )}
+          {state.tableRow !== null && state.tableRow.path === document.activeFile?.path && (
+            <span className="metadata-table-row">
+              {t("table.reviewRow", {
+                position: state.tableRow.position.toLocaleString(localization.locale),
+                count: state.tableRow.count.toLocaleString(localization.locale),
+              })}
             </span>
           )}
           {state.availableUpdate !== null && (
@@ -176,6 +203,7 @@ export function MainWindowView(props: { parts: MainWindowParts }) {
           />
         )}
         <EditingDialogs operations={editing} sampleRate={document.sampleRate} />
+        <FigureExportDialog exporter={figureExport} />
         <GraphContextMenu cursors={frame.cursors} facts={menuFacts} commands={menus.commands} />
         <StatusLine errorText={state.errorText} busy={busy} />
         {state.unsaved.showUnsavedPrompt && (
@@ -184,12 +212,15 @@ export function MainWindowView(props: { parts: MainWindowParts }) {
             onAnswer={(answer) => void frame.answerUnsavedPrompt(answer)}
           />
         )}
+        <SettingsWindow store={settings} document={frame.document.store} />
+        <AboutLayer operations={about} iconUrl={state.appIconUrl} />
         {state.fileProperties !== null && (
           <FilePropertiesWindow
             record={state.fileProperties}
             document={document}
             warning={warning}
             onClose={() => frame.closeFileProperties()}
+            onOpenMap={(url) => void frame.openMap(url)}
           />
         )}
       </div>

@@ -5,6 +5,10 @@
 import type { CursorStore } from "../../interaction/cursors/cursor-store";
 import type { EditingOperations } from "../../interaction/editing/editing-operations";
 import type { PlaybackController } from "../../interaction/playback/playback-controller";
+import type { SettingsPanel } from "../../settings/settings-types";
+import type { AboutOperations } from "../about/about-operations";
+
+import type { FigureExport } from "../figure-export/figure-export";
 import type { KeyCommand, KeyCommandRunner } from "../frame/key-bindings";
 import type { MainWindowFrame } from "../frame/main-window-frame";
 import type { CommandId } from "./menu-enabling";
@@ -38,6 +42,10 @@ export interface MenuCommandTargets {
     "playSequence" | "playSelection" | "stopPlayback" | "toggleHeterodyne" | "seek"
   >;
   readonly editing: Pick<EditingOperations, "openVolumeDialog" | "openFiltersDialog">;
+  readonly settings: { openSettings(panel: SettingsPanel): void };
+  readonly about: Pick<AboutOperations, "showAbout" | "openWebsite" | "openSupport">;
+
+  readonly figureExport: Pick<FigureExport, "openCanvasExportDialog" | "printDisplayedCanvas">;
   readonly runKey: KeyCommandRunner;
   /** The channel visibility in force and its setter. */
   readonly channels: {
@@ -51,7 +59,7 @@ function logFailure(what: string): (error: unknown) => void {
 }
 
 export function menuCommands(targets: MenuCommandTargets): Partial<Record<CommandId, MenuCommand>> {
-  const { frame, cursors, runKey, channels, playback, editing } = targets;
+  const { frame, cursors, runKey, channels, playback, editing, settings, about } = targets;
   const key = (command: KeyCommand, closing: MenuClosing = "after"): MenuCommand => ({
     run: () => void runKey(command),
     closing,
@@ -89,6 +97,8 @@ export function menuCommands(targets: MenuCommandTargets): Partial<Record<Comman
         void frame.document.saveCurrentFile(true).catch(logFailure("Unable to save the file.")),
       closing: "self",
     },
+    "menu.file.saveCanvas": after(() => targets.figureExport.openCanvasExportDialog()),
+    "menu.file.printCanvas": after(() => targets.figureExport.printDisplayedCanvas()),
     "menu.file.fileProperties": {
       run: () => void frame.document.openFileProperties(),
       closing: "self",
@@ -128,6 +138,13 @@ export function menuCommands(targets: MenuCommandTargets): Partial<Record<Comman
           .catch(logFailure("Unable to open the documentation.")),
       closing: "self",
     },
+    "menu.settings.general": after(() => settings.openSettings("general")),
+    "menu.settings.spectrogram": after(() => settings.openSettings("spectrogram")),
+    "menu.settings.oscillogram": after(() => settings.openSettings("oscillogram")),
+    "menu.settings.power": after(() => settings.openSettings("power")),
+    "menu.help.version": after(() => about.showAbout()),
+    "menu.help.kestrane": { run: () => void about.openWebsite(), closing: "self" },
+    "menu.help.support": { run: () => void about.openSupport(), closing: "self" },
     "context.zoomSelection": after(() => cursors.zoomTemporalSelection()),
     "context.clearSelection": after(() => cursors.clearSelection()),
     "context.playSelection": after(() => playback.playSelection()),
@@ -136,6 +153,7 @@ export function menuCommands(targets: MenuCommandTargets): Partial<Record<Comman
     "context.paste": key("paste"),
     "context.selectionCursor": after(() => cursors.selectMode("navigate")),
     "context.measurementCursor": after(() => cursors.selectMode("measure")),
+    "context.saveCanvas": after(() => targets.figureExport.openCanvasExportDialog()),
     "context.leftChannel": flipChannel("left"),
     "context.rightChannel": flipChannel("right"),
   };

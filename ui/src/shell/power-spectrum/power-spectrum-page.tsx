@@ -134,6 +134,7 @@ export function PowerSpectrumPage(props: {
         path: null,
         content: powerSpectrumCsv(result),
         saveAs: true,
+        kind: "powerSpectrum",
       });
       setStatus({ key: "workspace.power.csvSaved", detail: path });
     } catch (error) {

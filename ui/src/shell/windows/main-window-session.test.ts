@@ -1,4 +1,4 @@
-import { describe, expect, it, vi } from "vitest";
+import { describe, expect, it } from "vitest";
 import type { ColorSchemeSource } from "../settings/color-scheme";
 import type { KeyValueStorage } from "../../storage/key-value-storage";
 import { fakeShell } from "./fake-window-shell";
@@ -9,7 +9,7 @@ const lightDesktop: ColorSchemeSource = { prefersDark: () => false, subscribe: (
 
 function setup(
   stored: Record<string, string> = {},
-  version: Promise<string> = Promise.resolve("1.3.0"),
+  version: Promise<string> = Promise.resolve("1.3.1"),
 ) {
   const fake = fakeShell();
   const values = new Map(Object.entries(stored));
@@ -55,7 +55,7 @@ describe("MainWindowSession start", () => {
     });
     await session.titled;
     expect(log).toEqual(["remove veloran-current-directory", 'emit theme-changed "dark"']);
-    expect(titles).toEqual(["Veloran (1.3.0)"]);
+    expect(titles).toEqual(["Veloran (1.3.1)"]);
     expect(appearance.getSnapshot()).toMatchObject({
       language: "fr",
       theme: "dark",
@@ -63,13 +63,11 @@ describe("MainWindowSession start", () => {
     });
   });
 
-  it("logs a version that cannot be read and sets no title", async () => {
-    const error = vi.spyOn(console, "error").mockImplementation(() => undefined);
+  it("titles the window with the built-in version when the shell cannot report one", async () => {
     const { session, titles } = setup({}, Promise.reject(new Error("no shell")));
     await session.titled;
-    expect(titles).toEqual([]);
-    expect(error).toHaveBeenCalledWith("Unable to set the main window's title.", expect.any(Error));
-    error.mockRestore();
+    expect(titles).toEqual(["Veloran (1.3.0)"]);
+    await expect(session.appVersion).resolves.toBe("1.3.0");
   });
 });
 

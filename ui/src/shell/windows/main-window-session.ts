@@ -12,6 +12,7 @@ import { requestAnalysisTableClose } from "./close-handshake";
 import { shareMainDirectory } from "./directory-sharing";
 import { OtherWindowsState, type OtherWindowsHooks } from "./other-windows-state";
 import type { PageAppearance } from "./page-appearance";
+import { BUILT_IN_VERSION } from "../about/application-facts";
 import { mainWindowTitle } from "./window-definitions";
 import { WINDOW_EVENTS } from "./window-events";
 import { WindowOperations, type PowerSpectrumSource } from "./window-operations";
@@ -51,6 +52,8 @@ export class MainWindowSession {
   readonly settings: SettingsStore;
   readonly otherWindows = new OtherWindowsState();
   readonly windows: WindowOperations;
+  /** The running version as the shell reports it, else the built-in one. */
+  readonly appVersion: Promise<string>;
   /** Resolves once the title is set (or could not be). */
   readonly titled: Promise<void>;
 
@@ -102,10 +105,10 @@ export class MainWindowSession {
     // No directory is open yet, so the shared key goes; then every window learns the theme.
     void shareMainDirectory(storage, bus, null, false);
     this.broadcast(WINDOW_EVENTS.themeChanged, this.settings.getSnapshot().applied.theme);
-    this.titled = options
-      .appVersion()
+    this.appVersion = options.appVersion().catch(() => BUILT_IN_VERSION);
+    this.titled = this.appVersion
       .then((version) => options.setTitle(mainWindowTitle(version)))
-      .catch((error: unknown) => console.error("Unable to set the main window's title.", error));
+      .catch((error: unknown) => console.warn("Unable to update the window title.", error));
   }
 
   /** Asks the analysis table for leave; true when it is closed or was not open. */

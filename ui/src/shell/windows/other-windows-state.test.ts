@@ -11,7 +11,8 @@ function setup() {
     powerSpectrumClosed: () => calls.push("closed"),
     powerSpectrumFftOverrideChanged: (size) => calls.push(`override ${size}`),
     tableDirectorySelected: (tree) => calls.push(`directory ${tree.path}`),
-    tableRecordingRequested: (file) => calls.push(`open ${file.path}`),
+    tableRecordingRequested: (file, place) =>
+      calls.push(`open ${file.path}${place ? ` row ${place.position}/${place.count}` : ""}`),
   });
   const send = async (events: [string, unknown][]) => {
     for (const [name, payload] of events) {
@@ -75,8 +76,15 @@ describe("OtherWindowsState", () => {
       ["analysis-table-open-wav", directory],
       ["analysis-table-open-wav", { path: "/data/x.wav" }],
       ["analysis-table-open-wav", file],
+      ["analysis-table-open-wav", { ...file, tableRow: { position: 42, count: 1250 } }],
+      ["analysis-table-open-wav", { ...file, tableRow: { position: "42", count: 1250 } }],
     ]);
-    expect(calls).toEqual(["directory /data/night", "open /data/night/a.wav"]);
+    expect(calls).toEqual([
+      "directory /data/night",
+      "open /data/night/a.wav",
+      "open /data/night/a.wav row 42/1250",
+      "open /data/night/a.wav",
+    ]);
   });
 
   it("stops handling events once unlistened", async () => {

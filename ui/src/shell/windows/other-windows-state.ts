@@ -3,7 +3,14 @@
 // spectrum window asked for. What the document does about these events is plugged in as hooks.
 
 import type { AudioNode } from "../../document/document-commands";
-import { isAudioNode, readFftSizeChange, readOpenFlag, WINDOW_EVENTS } from "./window-events";
+import {
+  isAudioNode,
+  readFftSizeChange,
+  readOpenFlag,
+  readTableRowPlace,
+  WINDOW_EVENTS,
+  type TableRowPlace,
+} from "./window-events";
 import type { EventBus, Unlisten } from "./window-shell";
 
 export interface OtherWindowsSnapshot {
@@ -23,8 +30,8 @@ export interface OtherWindowsHooks {
   powerSpectrumFftOverrideChanged?(fftSize: number): void;
   /** The table chose a directory: it becomes the main window's directory tree. */
   tableDirectorySelected?(tree: AudioNode): void;
-  /** The table asks to open a recording of the working folder. */
-  tableRecordingRequested?(file: AudioNode): void;
+  /** The table asks to open a recording of the working folder, from one of its rows. */
+  tableRecordingRequested?(file: AudioNode, place: TableRowPlace | null): void;
 }
 
 const CLOSED: OtherWindowsSnapshot = {
@@ -87,7 +94,11 @@ export class OtherWindowsState {
       }),
       bus.listen(WINDOW_EVENTS.analysisTableOpenWav, (payload) => {
         if (isAudioNode(payload) && payload.kind === "file") {
-          hooks.tableRecordingRequested?.(payload);
+          const { name, path, kind } = payload;
+          hooks.tableRecordingRequested?.(
+            { name, path, kind, children: [] },
+            readTableRowPlace(payload),
+          );
         }
       }),
     ];

@@ -33,6 +33,12 @@ export interface CloseResponsePayload {
   requestId: string;
 }
 
+/** Where a recording opened from the table stands among the table's displayed rows (1-based). */
+export interface TableRowPlace {
+  readonly position: number;
+  readonly count: number;
+}
+
 export interface FftSizeChangedPayload {
   fftSize: number;
 }
@@ -71,5 +77,14 @@ export function readCloseResponse(payload: unknown): CloseResponsePayload | null
     typeof payload.requestId === "string" &&
     typeof payload.accepted === "boolean"
     ? { accepted: payload.accepted, requestId: payload.requestId }
+    : null;
+}
+
+/** The table row place an "analysis-table-open-wav" payload carries, or null without one. */
+export function readTableRowPlace(payload: unknown): TableRowPlace | null {
+  if (!isRecord(payload) || !isRecord(payload.tableRow)) return null;
+  const { position, count } = payload.tableRow;
+  return Number.isInteger(position) && Number.isInteger(count)
+    ? { position: position as number, count: count as number }
     : null;
 }

@@ -1,0 +1,135 @@
+// Times a four-panel 6000 × 2800 PNG export (stereo recording, oscillogram and spectrogram shown)
+// from the Save call to the "veloran:figure-bytes-ready" mark, while a frame loop records the
+// longest gap between animation frames; the anchor is the same page encoding a 6000 × 2800
+// canvas holding that figure as PNG (toDataURL and base64 decoding), measured in the same run.
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { FakePortal } from "../../tests/e2e/fake-portal.mjs";
+import {
+  machineLine,
+  median,
+  openAndDraw,
+  recording,
+  run,
+  startApp,
+  waitForQuiet,
+} from "../webview/page.mjs";
+
+const runs = Number(process.env.FIGURE_EXPORT_RUNS ?? 5);
+const [binary] = process.argv.slice(2);
+const file = recording("mixed-384k-2s-stereo.wav", [
+  "--kind",
+  "mixed",
+  "--duration",
+  "2",
+  "--channels",
+  "2",
+]);
+
+const exportTimed = `
+  const exporter = window.__veloranAutomation.figureExport;
+  performance.clearMarks('veloran:figure-bytes-ready');
+  exporter.openCanvasExportDialog();
+  exporter.setFormat('png');
+  exporter.setResolution(300);
+  exporter.setResolution(600);
+  const { canvasExportWidth, canvasExportHeight } = exporter.getSnapshot().settings;
+  let longestGap = 0;
+  let last = performance.now();
+  let looping = true;
+  const loop = (now) => {
+    longestGap = Math.max(longestGap, now - last);
+    last = now;
+    if (looping) requestAnimationFrame(loop);
+  };
+  await new Promise((resolve) => requestAnimationFrame((now) => { last = now; resolve(); }));
+  requestAnimationFrame(loop);
+  const started = performance.now();
+  const done = exporter.exportDisplayedCanvas();
+  while (performance.getEntriesByName('veloran:figure-bytes-ready', 'mark').length === 0) {
+    await new Promise((resolve) => setTimeout(resolve, 5));
+  }
+  const ready = performance.getEntriesByName('veloran:figure-bytes-ready', 'mark')[0].startTime;
+  longestGap = Math.max(longestGap, ready - last);
+  looping = false;
+  await done;
+  exporter.closeCanvasExportDialog();
+  return { ms: ready - started, longestGapMs: longestGap, width: canvasExportWidth, height: canvasExportHeight };`;
+
+const encodeTimed = `
+  const exporter = window.__veloranAutomation.figureExport;
+  const figure = exporter.createDisplayedCanvasPreview(args[0], args[1]);
+  const started = performance.now();
+  const url = figure.toDataURL('image/png');
+  const binary = atob(url.slice(url.indexOf(',') + 1));
+  const bytes = new Uint8Array(binary.length);
+  for (let i = 0; i < binary.length; i += 1) bytes[i] = binary.charCodeAt(i);
+  return { ms: performance.now() - started, bytes: bytes.length };`;
+
+/** Runs `body` detached in the page and polls for its answer: one export outlasts a script call. */
+async function runLong(session, body, ...args) {
+  await run(
+    session,
+    `window.__figureBench = null;
+     (async () => { ${body} })().then(
+       (value) => { window.__figureBench = { value }; },
+       (error) => { window.__figureBench = { error: String(error) }; });`,
+    ...args,
+  );
+  for (;;) {
+    const answer = await run(session, "return window.__figureBench;");
+    if (answer?.error) throw new Error(answer.error);
+    if (answer) return answer.value;
+    await new Promise((resolve) => setTimeout(resolve, 200));
+  }
+}
+
+console.log(`Figure export, four panels at 6000 × 2800 PNG; ${machineLine()}`);
+const folder = mkdtempSync(path.join(tmpdir(), "veloran-figure-bench-"));
+const portal = await FakePortal.start(folder);
+const app = await startApp(binary);
+try {
+  await openAndDraw(app.session, file);
+  await run(
+    app.session,
+    "window.__veloranAutomation.frame.setGraphs({ showSpectrogram: true, showWaveform: true });",
+  );
+  await waitForQuiet(app.session, 800);
+  const exports = [];
+  const gaps = [];
+  const anchors = [];
+  for (let index = 0; index < runs; index += 1) {
+    portal.answer({ cancel: true });
+    const exported = await runLong(app.session, exportTimed);
+    await waitForQuiet(app.session, 300);
+    const anchor = await run(
+      app.session,
+      encodeTimed,
+      exported.width,
+      exported.height,
+    );
+    exports.push(exported.ms);
+    gaps.push(exported.longestGapMs);
+    anchors.push(anchor.ms);
+    console.error(
+      `run ${index + 1}: export ${exported.ms.toFixed(0)} ms (${exported.width} × ${exported.height}), ` +
+        `longest frame gap ${exported.longestGapMs.toFixed(0)} ms, encoding alone ${anchor.ms.toFixed(0)} ms (${anchor.bytes} bytes)`,
+    );
+  }
+  const exportMs = median(exports);
+  const anchorMs = median(anchors);
+  console.log(`median of ${runs}:`);
+  console.log(`  Save to bytes handed to the core: ${exportMs.toFixed(0)} ms`);
+  console.log(`  encoding a same-size canvas alone: ${anchorMs.toFixed(0)} ms`);
+  console.log(
+    `  ratio export / encoding: ${(exportMs / anchorMs).toFixed(2)}   (goal ≤ 3)`,
+  );
+  console.log(
+    `  longest interval without a frame: ${median(gaps).toFixed(0)} ms   (goal ≤ 100 ms)`,
+  );
+} finally {
+  await app.quit();
+  await portal.stop();
+  rmSync(folder, { recursive: true, force: true });
+}

@@ -1,0 +1,150 @@
+// The application's side of the fast command path: command calls that a page sends as user
+// messages through the web-process extension, checked like window operations (an internal page,
+// the window's bridge token), dispatched like calls over the internal origin, and answered with
+// byte results in shared memory (one file descriptor) instead of WebKit's 8 KiB pieces.
+#include <gio/gunixfdlist.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "bridge/command_body.hpp"
+#include "host/host.hpp"
+#include "veloran/guarded_call.hpp"
+#include "veloran/system_error.hpp"
+#include "web_extension/fast_invoke_protocol.hpp"
+
+namespace veloran {
+namespace {
+
+using namespace fast_invoke;
+
+void send_text(WebKitUserMessage* message, const char* kind, const std::string& text) {
+  webkit_user_message_send_reply(message,
+                                 webkit_user_message_new(kind, g_variant_new_string(text.c_str())));
+}
+
+// A memory file holding `bytes`, or the system's error text. Runs on a worker thread: filling
+// the pages costs about as much as the read itself and must not hold up the windows.
+Result<int> shared_copy(const Bytes& bytes) {
+  const int fd = memfd_create("veloran-answer", MFD_CLOEXEC);
+  if (fd < 0) return Error{system_error_text(errno)};
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t count = write(fd, bytes.data() + written, bytes.size() - written);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) {
+      const int cause = count < 0 ? errno : EIO;
+      close(fd);
+      return Error{system_error_text(cause)};
+    }
+    written += static_cast<std::size_t>(count);
+  }
+  return fd;
+}
+
+struct BytesAnswer {
+  WebKitUserMessage* message;
+  Bytes bytes;
+  Result<int> fd = Error{""};
+};
+
+void copy_in_thread(GTask* /*task*/, gpointer /*source*/, gpointer data, GCancellable*) {
+  auto* answer = static_cast<BytesAnswer*>(data);
+  answer->fd = shared_copy(answer->bytes);
+  answer->bytes = Bytes();
+}
+
+void send_bytes_answer(GObject* /*source*/, GAsyncResult* result, gpointer /*data*/) {
+  auto* answer = static_cast<BytesAnswer*>(g_task_get_task_data(G_TASK(result)));
+  if (!answer->fd) {
+    send_text(answer->message, kErrorAnswer, answer->fd.error());
+    return;
+  }
+  GUnixFDList* fds = g_unix_fd_list_new_from_array(&answer->fd.value(), 1);  // takes the fd
+  webkit_user_message_send_reply(answer->message,
+                                 webkit_user_message_new_with_fd_list(kBytesAnswer, nullptr, fds));
+  g_object_unref(fds);
+}
+
+void answer_call(WebKitUserMessage* message, CommandResult outcome) {
+  if (outcome.is_error()) {
+    send_text(message, kErrorAnswer, outcome.error_text());
+  } else if (outcome.is_bytes()) {
+    auto* answer = new BytesAnswer{g_object_ref(message), std::move(outcome.bytes_value())};
+    GTask* task = g_task_new(nullptr, nullptr, send_bytes_answer, nullptr);
+    g_task_set_task_data(task, answer, [](gpointer data) {
+      auto* owned = static_cast<BytesAnswer*>(data);
+      g_object_unref(owned->message);
+      delete owned;
+    });
+    g_task_run_in_thread(task, copy_in_thread);
+    g_object_unref(task);
+  } else {
+    send_text(message, kJsonAnswer, outcome.json_value().dump());
+  }
+}
+
+void start_call(AppWindow& window, WebKitUserMessage* message) {
+  GVariant* parameters = webkit_user_message_get_parameters(message);
+  if (parameters == nullptr || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sss)"))) {
+    send_text(message, kErrorAnswer, kRefusedCallerText);
+    return;
+  }
+  const char* token = nullptr;
+  const char* command = nullptr;
+  const char* args_json = nullptr;
+  g_variant_get(parameters, "(&s&s&s)", &token, &command, &args_json);
+  // The token is known only to the bridge script of this window's own top-level page.
+  if (!is_internal_address(webkit_web_view_get_uri(window.view)) || token != window.bridge_token) {
+    send_text(message, kErrorAnswer, kRefusedCallerText);
+    return;
+  }
+  Result<CommandArgs> args = parse_command_body(
+      command, nullptr, reinterpret_cast<const std::uint8_t*>(args_json), std::strlen(args_json));
+  if (!args.ok()) {
+    send_text(message, kErrorAnswer, args.error());
+    return;
+  }
+  g_object_ref(message);
+  window.host->dispatcher().dispatch(std::move(args).value(), [message](CommandResult outcome) {
+    if (!run_guarded("A command answer", [&] { answer_call(message, std::move(outcome)); })) {
+      send_text(message, kErrorAnswer, kUnexpectedFailureText);
+    }
+    g_object_unref(message);
+  });
+}
+
+gboolean on_user_message(WebKitWebView* /*view*/, WebKitUserMessage* message, gpointer data) {
+  if (std::strcmp(webkit_user_message_get_name(message), kInvokeMessage) != 0) return FALSE;
+  auto* window = static_cast<AppWindow*>(data);
+  if (!run_guarded("A command call", [&] { start_call(*window, message); })) {
+    send_text(message, kErrorAnswer, kUnexpectedFailureText);
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+std::string fast_invoke_extension_directory(const char* executable) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path program = fs::canonical(executable, error);
+  if (error) return "";
+  // Beside the executable in a build tree; under lib/veloran once installed.
+  for (const fs::path& folder :
+       {program.parent_path() / "web-extensions",
+        program.parent_path().parent_path() / "lib" / "veloran" / "web-extensions"}) {
+    if (fs::is_regular_file(folder / kExtensionFile, error)) return folder.string();
+  }
+  return "";
+}
+
+void connect_fast_invoke(AppWindow& window) {
+  g_signal_connect(window.view, "user-message-received", G_CALLBACK(on_user_message), &window);
+}
+
+}  // namespace veloran

@@ -1,0 +1,146 @@
+// The byte-reading commands on the fast path (the web-process extension and shared memory) answer
+// exactly what the same calls answer over the internal origin, in the same page: the same bytes,
+// the same error texts. Run with VELORAN_DISABLE_FAST_SAMPLES=1, every call takes the internal
+// origin and the check that the fast path was used is skipped.
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { after, before, describe, test } from "node:test";
+import { inPage, launch } from "./app.mjs";
+import { noiseRecording } from "./wav-fixtures.mjs";
+
+const fastDisabled = process.env.VELORAN_DISABLE_FAST_SAMPLES === "1";
+
+// Calls the command both ways and answers, for each, the bytes' length or the error text, and
+// whether both byte answers are identical.
+const bothWays = `
+  const [command, callArgs] = args;
+  const settle = (promise) =>
+    promise.then((bytes) => ({ bytes: new Uint8Array(bytes) }), (error) => ({ error: error.message }));
+  const viaOrigin = async () => {
+    const response = await fetch('/__veloran/invoke/' + command, {
+      method: 'POST', body: JSON.stringify(callArgs) });
+    if (!response.ok) throw new Error(await response.text());
+    return response.arrayBuffer();
+  };
+  const fast = await settle(veloran.invoke(command, callArgs));
+  const origin = await settle(viaOrigin());
+  const describe = (answer) => (answer.bytes ? { length: answer.bytes.length } : answer);
+  const identical = !!fast.bytes && !!origin.bytes && fast.bytes.length === origin.bytes.length &&
+    fast.bytes.every((byte, index) => byte === origin.bytes[index]);
+  return { fast: describe(fast), origin: describe(origin), identical };`;
+
+describe("byte commands on the fast path", () => {
+  let app;
+  let folder;
+
+  before(async () => {
+    folder = fs.mkdtempSync(path.join(os.tmpdir(), "veloran-fast-"));
+    noiseRecording(path.join(folder, "stereo.wav"), {
+      rate: 8000,
+      seconds: 1,
+      channels: 2,
+    });
+    noiseRecording(path.join(folder, "mono24.wav"), {
+      rate: 8000,
+      seconds: 1,
+      bits: 24,
+    });
+    fs.writeFileSync(path.join(folder, "notes.txt"), "not a recording");
+    app = await launch();
+  });
+
+  after(async () => {
+    await app?.quit();
+    fs.rmSync(folder, { recursive: true, force: true });
+  });
+
+  test("answer the same bytes and texts as the internal origin", async () => {
+    const stereo = path.join(folder, "stereo.wav");
+    const range = (file, startSample, sampleCount) => ({
+      path: file,
+      startSample,
+      sampleCount,
+    });
+    const cases = [
+      // [what, command, arguments, expected length of the bytes or the expected error text]
+      ["a stereo range", "read_wav_sample_range_f32", range(stereo, 100, 500), 32 + 500 * 2 * 4],
+      [
+        "a 24-bit range",
+        "read_wav_sample_range_f32",
+        range(path.join(folder, "mono24.wav"), 0, 8000),
+        32 + 8000 * 4,
+      ],
+      ["a start past the end", "read_wav_sample_range_f32", range(stereo, 9000, 10), 32],
+      [
+        "one frame over the limit",
+        "read_wav_sample_range_f32",
+        range(stereo, 0, 2_000_001),
+        "Partial reads are limited to 2000000 samples per channel.",
+      ],
+      [
+        "another extension",
+        "read_wav_sample_range_f32",
+        range(path.join(folder, "notes.txt"), 0, 1),
+        "The file must use the .wav extension.",
+      ],
+      [
+        "a missing file",
+        "read_wav_sample_range_f32",
+        range(path.join(folder, "gone.wav"), 0, 1),
+        "No such file or directory (os error 2)",
+      ],
+      ["a negative start", "read_wav_sample_range_f32", range(stereo, -1, 1), null],
+      ["a whole file", "read_audio_file", { path: stereo }, fs.statSync(stereo).size],
+      [
+        "a whole file of another kind",
+        "read_audio_file",
+        { path: path.join(folder, "notes.txt") },
+        "Only WAV files can be opened.",
+      ],
+    ];
+    for (const [what, command, callArgs, expected] of cases) {
+      const answer = await inPage(app.session, bothWays, command, callArgs);
+      assert.equal(answer.error, undefined, `${what}: ${answer.error}`);
+      const { fast, origin, identical } = answer.value;
+      if (typeof expected === "number") {
+        assert.deepEqual(fast, { length: expected }, what);
+        assert.ok(identical, `${what}: the bytes differ from the internal origin's`);
+      } else {
+        assert.ok(fast.error, `${what}: an error was expected, got ${JSON.stringify(fast)}`);
+        assert.deepEqual(fast, origin, what);
+        if (expected !== null) assert.equal(fast.error, expected, what);
+      }
+    }
+  });
+
+  test("leave the internal origin for the other commands, through a bridge no page script holds", async (t) => {
+    if (fastDisabled) {
+      t.skip("the fast path is disabled");
+      return;
+    }
+    const answer = await inPage(
+      app.session,
+      `const fetched = [];
+       const original = window.fetch;
+       window.fetch = function (url) {
+         fetched.push(String(url));
+         return original.apply(this, arguments);
+       };
+       try {
+         await veloran.invoke('read_wav_sample_range_f32', { path: args[0], startSample: 0, sampleCount: 10 });
+         await veloran.invoke('read_audio_file', { path: args[0] });
+         await veloran.invoke('read_wav_metadata', { path: args[0] });
+       } finally {
+         window.fetch = original;
+       }
+       return { fetched, exposed: typeof window.__veloranFastInvoke };`,
+      path.join(folder, "stereo.wav"),
+    );
+    assert.deepEqual(answer.value, {
+      fetched: ["/__veloran/invoke/read_wav_metadata"],
+      exposed: "undefined",
+    });
+  });
+});

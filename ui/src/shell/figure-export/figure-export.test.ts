@@ -1,0 +1,245 @@
+import { deflateSync } from "node:zlib";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { crc32 } from "../../analysis/figure/figure-density";
+import { encodeFigureBytes, type FigureFormat } from "../../analysis/figure/encode-figure";
+import { CommandError } from "../../platform/invoke";
+import {
+  FigureExport,
+  PRINT_CLASS,
+  type DisplayedGraph,
+  type ExportCanvas,
+  type ExportImage,
+  type FigureExportOptions,
+} from "./figure-export";
+
+function chunk(type: string, data: number[]): number[] {
+  const body = [...type].map((c) => c.charCodeAt(0)).concat(data);
+  const word = (n: number) => [n >>> 24, (n >>> 16) & 255, (n >>> 8) & 255, n & 255];
+  return [...word(data.length), ...body, ...word(crc32(new Uint8Array(body)))];
+}
+
+const PNG_URL = `data:image/png;base64,${Buffer.from([
+  0x89,
+  0x50,
+  0x4e,
+  0x47,
+  0x0d,
+  0x0a,
+  0x1a,
+  0x0a,
+  ...chunk("IHDR", [0, 0, 0, 1, 0, 0, 0, 1, 8, 2, 0, 0, 0]),
+  ...chunk("IDAT", [...deflateSync(new Uint8Array([0, 255, 255, 255]))]),
+  ...chunk("IEND", []),
+]).toString("base64")}`;
+
+/** A canvas test double: drawing calls do nothing, encoding answers one white pixel. */
+function fakeCanvas(): ExportCanvas {
+  const noop = () => undefined;
+  const context = {
+    fillStyle: "",
+    strokeStyle: "",
+    lineWidth: 1,
+    font: "",
+    textAlign: "left" as const,
+    textBaseline: "alphabetic" as const,
+    globalAlpha: 1,
+    imageSmoothingEnabled: true,
+    scale: noop,
+    save: noop,
+    restore: noop,
+    fillRect: noop,
+    strokeRect: noop,
+    beginPath: noop,
+    moveTo: noop,
+    lineTo: noop,
+    roundRect: noop,
+    fill: noop,
+    stroke: noop,
+    fillText: noop,
+    measureText: (text: string) => ({ width: text.length * 6 }),
+    drawImage: noop,
+  };
+  return {
+    width: 0,
+    height: 0,
+    getContext: () => context,
+    toDataURL: () => PNG_URL,
+  };
+}
+
+const screenImage = { width: 800, height: 200 } as ExportImage;
+
+function graph(kind: DisplayedGraph["kind"], lane: number): DisplayedGraph {
+  return { kind, lane, drawing: screenImage, size: { width: 908, height: 400 } };
+}
+
+function harness(save: (format: FigureFormat, bytes: Uint8Array) => Promise<unknown>) {
+  const canvases: ExportCanvas[] = [];
+  const rendered: unknown[] = [];
+  const errors: string[] = [];
+  const afterPrint: (() => void)[] = [];
+  const timers: (() => void)[] = [];
+  const rootClasses = new Set<string>();
+  const events: string[] = [];
+  const options: FigureExportOptions<ExportCanvas> = {
+    scene: () => ({
+      settings: {
+        fftSize: 512,
+        windowKind: "hann",
+        overlap: 75,
+        threshold: -80,
+        spectrogramContrast: 0,
+        spectrogramPalette: "prism",
+        showVerticalGrid: false,
+        showHorizontalGrid: false,
+        gridTimeStep: 1,
+        gridFrequencyStep: 25000,
+        gridColor: "#8ea2b0",
+        gridOpacity: 0.25,
+        soundFormatSampleRate: 384000,
+        timeExpansionFactor: 1,
+      },
+      viewport: { start: 0, duration: 1, frequencyMin: 0, frequencyMax: 192000 },
+      documentDuration: 2,
+      sampleRate: 384000,
+      titles: { waveform: "OSCILLOGRAM", spectrogram: "SPECTROGRAM" },
+    }),
+    createCanvas: () => {
+      const canvas = fakeCanvas();
+      canvases.push(canvas);
+      return canvas;
+    },
+    encode: (canvas, format, dpi) => Promise.resolve(encodeFigureBytes(canvas, format, dpi)),
+    saveCanvasFile: save,
+    showError: (key) => errors.push(key),
+    closeMenu: () => events.push("close-menu"),
+    windowSize: () => ({ width: 1280, height: 800 }),
+    nextFrame: () => Promise.resolve(),
+    printing: {
+      rootClasses: {
+        add: (name: string) => rootClasses.add(name),
+        remove: (name: string) => rootClasses.delete(name),
+      },
+      print: () => events.push(`print with ${[...rootClasses].join(" ")}`),
+      onAfterPrint: (callback) => {
+        afterPrint.push(callback);
+        return () => events.push("unsubscribed");
+      },
+      setTimeout: (callback) => timers.push(callback),
+    },
+  };
+  const exporter = new FigureExport(options);
+  const graphs = [graph("spectrogram", 0)];
+  exporter.attachGraphs({
+    displayedGraphs: () => graphs,
+    renderGraphForExport: (request) => {
+      rendered.push(request);
+      return screenImage;
+    },
+  });
+  return { exporter, canvases, rendered, errors, afterPrint, timers, rootClasses, events, graphs };
+}
+
+afterEach(() => vi.restoreAllMocks());
+
+describe("FigureExport", () => {
+  it("opens with the size reset to 3000 × 1400, keeping the resolution, and closes the menu", () => {
+    const h = harness(() => Promise.resolve("/tmp/a.png"));
+    h.exporter.openCanvasExportDialog();
+    h.exporter.setResolution(600);
+    expect(h.exporter.getSnapshot().settings).toMatchObject({
+      canvasExportWidth: 6000,
+      canvasExportHeight: 2800,
+    });
+    h.exporter.closeCanvasExportDialog();
+    h.exporter.openCanvasExportDialog();
+    expect(h.exporter.getSnapshot()).toMatchObject({
+      dialogOpen: true,
+      settings: { canvasExportDpi: 600, canvasExportWidth: 3000, canvasExportHeight: 1400 },
+      previewLimits: { maxWidth: 600, maxHeight: 320 },
+    });
+    expect(h.events).toEqual(["close-menu", "close-menu"]);
+  });
+
+  it("composes at the export size and saves PNG bytes carrying the resolution, then closes", async () => {
+    let saved: { format: FigureFormat; bytes: Uint8Array } | null = null;
+    const h = harness((format, bytes) => {
+      saved = { format, bytes };
+      return Promise.resolve("/tmp/figure.png");
+    });
+    h.exporter.openCanvasExportDialog();
+    await h.exporter.exportDisplayedCanvas();
+    expect([h.canvases[0].width, h.canvases[0].height]).toEqual([3000, 1400]);
+    expect(h.rendered).toEqual([
+      { kind: "spectrogram", lane: 0, width: 2724, height: expect.any(Number), scale: 3 },
+    ]);
+    const written = saved as { format: FigureFormat; bytes: Uint8Array } | null;
+    if (written === null) throw new Error("nothing saved");
+    expect(written.format).toBe("png");
+    const phys = new DataView(written.bytes.buffer, 33);
+    expect(String.fromCharCode(...written.bytes.subarray(37, 41))).toBe("pHYs");
+    expect(phys.getUint32(8)).toBe(11811);
+    expect(h.exporter.getSnapshot()).toMatchObject({ dialogOpen: false, saving: false });
+  });
+
+  it.each([
+    {
+      name: "a cancelled save dialog keeps the dialog open and reports nothing",
+      failure: new CommandError("save_canvas_file", "dialog-cancelled"),
+      errors: [],
+      logged: false,
+    },
+    {
+      name: "a failed save keeps the dialog open and shows the error",
+      failure: new CommandError("save_canvas_file", "Permission denied"),
+      errors: ["error.saveCanvas"],
+      logged: true,
+    },
+  ])("$name", async ({ failure, errors, logged }) => {
+    const log = vi.spyOn(console, "error").mockImplementation(() => undefined);
+    const h = harness(() => Promise.reject(failure));
+    h.exporter.openCanvasExportDialog();
+    await h.exporter.exportDisplayedCanvas();
+    expect(h.errors).toEqual(errors);
+    expect(log.mock.calls).toEqual(logged ? [["Unable to save the canvas.", failure]] : []);
+    expect(h.exporter.getSnapshot()).toMatchObject({ dialogOpen: true, saving: false });
+  });
+
+  it("does nothing without a displayed graph, and the preview is empty", async () => {
+    const save = vi.fn(() => Promise.resolve(""));
+    const h = harness(save);
+    h.graphs.length = 0;
+    h.exporter.openCanvasExportDialog();
+    await h.exporter.exportDisplayedCanvas();
+    expect(save).not.toHaveBeenCalled();
+    expect(h.exporter.createDisplayedCanvasPreview(600, 280)).toBeNull();
+    expect(h.exporter.getSnapshot().dialogOpen).toBe(true);
+  });
+
+  it("previews at the asked size with the title flag in force", () => {
+    const h = harness(() => Promise.resolve(""));
+    const preview = h.exporter.createDisplayedCanvasPreview(600, 280);
+    expect([preview?.width, preview?.height]).toEqual([600, 280]);
+  });
+
+  it.each([
+    { name: "after printing", end: (h: ReturnType<typeof harness>) => h.afterPrint[0]() },
+    {
+      name: "at the latest after the timer",
+      end: (h: ReturnType<typeof harness>) => h.timers[0](),
+    },
+  ])("prints with the print layout on and removes it $name", ({ end }) => {
+    const h = harness(() => Promise.resolve(""));
+    h.exporter.printDisplayedCanvas();
+    expect(h.events).toEqual(["close-menu", `print with ${PRINT_CLASS}`]);
+    expect(h.rootClasses.has(PRINT_CLASS)).toBe(true);
+    end(h);
+    expect(h.rootClasses.has(PRINT_CLASS)).toBe(false);
+    // The other ending finds nothing left to undo.
+    h.rootClasses.add("kept");
+    h.afterPrint[0]();
+    h.timers[0]();
+    expect([...h.rootClasses]).toEqual(["kept"]);
+    expect(h.events.filter((e) => e === "unsubscribed")).toHaveLength(1);
+  });
+});

@@ -1,0 +1,241 @@
+// The figure export's operations and dialog state: opening and closing the "Save canvas" dialog,
+// its settings, the live preview, exporting the displayed graphs through the core's save dialog,
+// and printing the window's graphs. Drawing the figure and encoding it live in analysis/figure;
+// the dialog's view only reads this state and calls these methods.
+import {
+  beginFigure,
+  composeFigure,
+  type FigureCanvas,
+  type FigurePanel,
+} from "../../analysis/figure/compose-figure";
+import type { EncodeResult, FigureFormat } from "../../analysis/figure/encode-figure";
+import {
+  figurePanelDecor,
+  type FigurePanelKind,
+  type FigureSceneInputs,
+} from "../../analysis/figure/figure-panels";
+import type { ExportGraphRequest } from "../../analysis/render-graph-for-export";
+import { isDialogCancelled } from "../../platform/invoke";
+import {
+  INITIAL_CANVAS_EXPORT_SETTINGS,
+  previewLimits,
+  reopenedSettings,
+  withResolution,
+  type CanvasExportDpi,
+  type CanvasExportSettings,
+  type PreviewLimits,
+} from "./canvas-export-settings";
+
+/** The class that switches the page to its print layout while the graphs are printed. */
+export const PRINT_CLASS = "print-canva";
+const PRINT_CLASS_LIFETIME_MS = 1000;
+
+/** A canvas the figure can be drawn on, encoded from and shown; a page's canvas is one. */
+export interface ExportCanvas extends FigureCanvas<ExportImage> {
+  toDataURL(type: string, quality?: number): string;
+}
+
+/** What the figure draws from: an on-screen canvas or a re-rendered one. */
+export type ExportImage = CanvasImageSource & { readonly width: number; readonly height: number };
+
+/** One graph as it is on screen now. */
+export interface DisplayedGraph {
+  readonly kind: FigurePanelKind;
+  /** The graph's channel position among the visible channels. */
+  readonly lane: number;
+  readonly drawing: ExportImage;
+  /** Its displayed size in layout pixels. */
+  readonly size: { readonly width: number; readonly height: number };
+}
+
+/** The main window's drawing, as the export reads it while the graphs are on screen. */
+export interface DisplayedGraphSource {
+  /** Every shown graph in screen order: per channel its oscillogram, then its spectrogram. */
+  displayedGraphs(): DisplayedGraph[];
+  renderGraphForExport(request: ExportGraphRequest): ExportImage | null;
+}
+
+export interface FigureExportState {
+  readonly dialogOpen: boolean;
+  readonly settings: CanvasExportSettings;
+  readonly previewLimits: PreviewLimits;
+  /** A figure is being composed, encoded or saved. */
+  readonly saving: boolean;
+}
+
+export interface FigureExportOptions<C extends ExportCanvas> {
+  /** The view, settings and translated titles in force. */
+  readonly scene: () => FigureSceneInputs;
+  readonly createCanvas: () => C;
+  /** The file's bytes for a composed figure, with the resolution written in. */
+  readonly encode: (canvas: C, format: FigureFormat, dpi: number) => Promise<EncodeResult>;
+  /** Resolves where the file was written; rejects "dialog-cancelled" when the dialog was cancelled. */
+  readonly saveCanvasFile: (format: FigureFormat, bytes: Uint8Array) => Promise<unknown>;
+  readonly showError: (key: "error.saveCanvas") => void;
+  readonly closeMenu: () => void;
+  readonly windowSize: () => { readonly width: number; readonly height: number };
+  /** Lets the window paint once; the export composes one panel per frame. */
+  readonly nextFrame: () => Promise<void>;
+  readonly printing: {
+    readonly rootClasses: Pick<DOMTokenList, "add" | "remove">;
+    /** Opens the web view's print dialog. */
+    print(): void;
+    /** Calls back once on the page's "afterprint"; returns the unsubscription. */
+    onAfterPrint(callback: () => void): () => void;
+    setTimeout(callback: () => void, milliseconds: number): void;
+  };
+}
+
+export class FigureExport<C extends ExportCanvas = ExportCanvas> {
+  private state: FigureExportState = {
+    dialogOpen: false,
+    settings: INITIAL_CANVAS_EXPORT_SETTINGS,
+    previewLimits: previewLimits(0, 0),
+    saving: false,
+  };
+  private readonly listeners = new Set<() => void>();
+  private source: DisplayedGraphSource | null = null;
+
+  constructor(private readonly options: FigureExportOptions<C>) {}
+
+  subscribe = (listener: () => void): (() => void) => {
+    this.listeners.add(listener);
+    return () => this.listeners.delete(listener);
+  };
+
+  getSnapshot = (): FigureExportState => this.state;
+
+  /** The main window's drawing registers itself while it exists; the returned call detaches it. */
+  attachGraphs(source: DisplayedGraphSource): () => void {
+    this.source = source;
+    return () => {
+      if (this.source === source) this.source = null;
+    };
+  }
+
+  openCanvasExportDialog(): void {
+    const { width, height } = this.options.windowSize();
+    this.options.closeMenu();
+    this.set({
+      dialogOpen: true,
+      settings: reopenedSettings(this.state.settings),
+      previewLimits: previewLimits(width, height),
+    });
+  }
+
+  closeCanvasExportDialog(): void {
+    this.set({ dialogOpen: false });
+  }
+
+  setFormat(format: FigureFormat): void {
+    this.setSettings({ ...this.state.settings, canvasExportFormat: format });
+  }
+
+  setResolution(dpi: CanvasExportDpi): void {
+    this.setSettings(withResolution(this.state.settings, dpi));
+  }
+
+  setSize(size: { width?: number; height?: number }): void {
+    const { settings } = this.state;
+    this.setSettings({
+      ...settings,
+      canvasExportWidth: Math.max(1, Math.round(size.width ?? settings.canvasExportWidth)),
+      canvasExportHeight: Math.max(1, Math.round(size.height ?? settings.canvasExportHeight)),
+    });
+  }
+
+  setShowTitle(showTitle: boolean): void {
+    this.setSettings({ ...this.state.settings, canvasExportShowTitle: showTitle });
+  }
+
+  /** The figure composed at `width` × `height` pixels, or null without a displayed graph. */
+  createDisplayedCanvasPreview(width: number, height: number): C | null {
+    return composeFigure(
+      this.panels(),
+      { width, height, showTitle: this.state.settings.canvasExportShowTitle },
+      this.options.createCanvas,
+    );
+  }
+
+  /**
+   * Composes at the export size one panel per frame, encodes and hands the bytes to the core's
+   * save dialog; closes the dialog once saved. A cancelled dialog keeps it open silently.
+   */
+  async exportDisplayedCanvas(): Promise<void> {
+    if (this.state.saving) return;
+    const settings = this.state.settings;
+    this.set({ saving: true });
+    try {
+      const composition = beginFigure(
+        this.panels(),
+        {
+          width: settings.canvasExportWidth,
+          height: settings.canvasExportHeight,
+          showTitle: settings.canvasExportShowTitle,
+        },
+        this.options.createCanvas,
+      );
+      if (composition === null) return;
+      for (const step of composition.steps) {
+        void step;
+        await this.options.nextFrame();
+      }
+      const encoded = await this.options.encode(
+        composition.canvas,
+        settings.canvasExportFormat,
+        settings.canvasExportDpi,
+      );
+      if (!encoded.ok) throw new Error(encoded.error);
+      await this.options.saveCanvasFile(settings.canvasExportFormat, encoded.bytes);
+      this.set({ dialogOpen: false });
+    } catch (error) {
+      if (isDialogCancelled(error)) return;
+      console.error("Unable to save the canvas.", error);
+      this.options.showError("error.saveCanvas");
+    } finally {
+      this.set({ saving: false });
+    }
+  }
+
+  /** Prints the window's graphs with the print layout switched on until printing is over. */
+  printDisplayedCanvas(): void {
+    const { printing } = this.options;
+    this.options.closeMenu();
+    printing.rootClasses.add(PRINT_CLASS);
+    let finished = false;
+    const finish = () => {
+      if (finished) return;
+      finished = true;
+      stop();
+      printing.rootClasses.remove(PRINT_CLASS);
+    };
+    const stop = printing.onAfterPrint(finish);
+    try {
+      printing.print();
+    } finally {
+      printing.setTimeout(finish, PRINT_CLASS_LIFETIME_MS);
+    }
+  }
+
+  private panels(): FigurePanel<ExportImage>[] {
+    const source = this.source;
+    if (source === null) return [];
+    const scene = this.options.scene();
+    return source.displayedGraphs().map((graph) => ({
+      ...figurePanelDecor(graph.kind, scene, graph.size),
+      drawing: graph.drawing,
+      drawingSize: graph.size,
+      render: (width, height, scale) =>
+        source.renderGraphForExport({ kind: graph.kind, lane: graph.lane, width, height, scale }),
+    }));
+  }
+
+  private setSettings(settings: CanvasExportSettings): void {
+    this.set({ settings });
+  }
+
+  private set(change: Partial<FigureExportState>): void {
+    this.state = { ...this.state, ...change };
+    for (const listener of this.listeners) listener();
+  }
+}
