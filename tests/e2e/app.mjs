@@ -55,6 +55,15 @@ export async function launch({ dataHome = newDataHome(), env = {}, args = [] } =
   return {
     session,
     dataHome,
+    /** Whether the application has ended on its own (the driver has no browser left). */
+    ended() {
+      try {
+        const children = `/proc/${driver.process.pid}/task/${driver.process.pid}/children`;
+        return readFileSync(children, "utf8").trim() === "";
+      } catch {
+        return true;
+      }
+    },
     async quit() {
       await session.close();
       await waitForBrowserExit(driver.process.pid);

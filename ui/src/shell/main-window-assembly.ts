@@ -15,6 +15,8 @@ import { onOpenRequested, takeOpenRequests } from "../platform/launch-requests";
 import { getAppVersion, setWindowFocus, setWindowTitle } from "../platform/windows";
 import { AboutOperations } from "./about/about-operations";
 import type { UpdateInfo } from "./about/update-check";
+
+import { ClosingController } from "./closing/closing-controller";
 import { createMainWindowExplorer } from "./explorer/main-window-explorer";
 import { createMainWindowFigureExport } from "./figure-export/main-window-figure-export";
 import type { FigureExport } from "./figure-export/figure-export";
@@ -25,8 +27,11 @@ import { mainWindowKeyRunner } from "./frame/main-window-keys";
 import { MenuBarStore } from "./menus/menu-bar-store";
 import type { MenuSurface } from "./menus/menu-bar-view";
 import { menuCommands } from "./menus/menu-commands";
+import { onCloseRequested } from "../platform/windows";
 import { PowerSpectrumLink } from "./power-spectrum/power-spectrum-link";
 import type { SettingsStore } from "./settings/settings-store";
+import { ShortcutWindow } from "./shortcuts/shortcut-window";
+import { toolbarCommands, type ToolbarSurface } from "./toolbar/toolbar-commands";
 import { MainWindowSession } from "./windows/main-window-session";
 import type { PageAppearance } from "./windows/page-appearance";
 import { nativeWindowShell, shellEventBus } from "./windows/window-shell";
@@ -45,6 +50,10 @@ export interface MainWindowParts {
   readonly launch: { readonly stop: () => void };
   /** The About box, its update check and release notes, and the Help menu's links. */
   readonly about: AboutOperations;
+
+  readonly toolbar: ToolbarSurface;
+  readonly closing: ClosingController;
+  readonly shortcuts: ShortcutWindow;
 }
 
 export interface MainWindowContext {
@@ -61,6 +70,7 @@ export function assembleMainWindow(context: MainWindowContext): MainWindowParts 
     frame?: MainWindowFrame;
     playback?: PlaybackController;
     editing?: EditingOperations;
+    closing?: ClosingController;
   } = {};
   const powerSpectrum = new PowerSpectrumLink(storage, shellEventBus);
   const menuBar = new MenuBarStore();
@@ -114,6 +124,7 @@ export function assembleMainWindow(context: MainWindowContext): MainWindowParts 
       seek: (time) => link.playback?.seek(time),
       tuneHeterodyne: (storedFrequency) => link.playback?.tuneHeterodyneAt(storedFrequency),
       replaceChannels: (channels, rate) => link.editing?.replaceChannels(channels, rate, false),
+      proceedAfterPrompt: (mode) => link.closing?.proceedAfterPrompt(mode),
     },
   });
   link.frame = frame;
@@ -165,6 +176,27 @@ export function assembleMainWindow(context: MainWindowContext): MainWindowParts 
     set: (showLeftChannel: boolean, showRightChannel: boolean) =>
       session.settings.setChannelVisibility(showLeftChannel, showRightChannel),
   };
+  const closing = new ClosingController({
+    isDirty: () => frame.document.store.getSnapshot().isDirty,
+    closeMenu: () => menuBar.close(),
+    showUnsavedPrompt: (mode) => frame.showUnsavedPrompt(mode),
+    releasePlayback: () => playback.releasePlayback(),
+    clearDocument: () => frame.document.clearDocument(),
+    resetPlayhead: () => {
+      playback.setCurrentTime(0);
+      playback.setShowPlaybackMarker(false);
+    },
+    clearSelection: () => frame.cursors.clearSelection(),
+    requestAnalysisTableClose: () => session.requestAnalysisTableClose(),
+    shell: nativeWindowShell,
+  });
+  link.closing = closing;
+  // The shell never closes the main window on its own: the close button becomes a quit request.
+  onCloseRequested((request) => {
+    request.preventDefault();
+    closing.windowCloseRequested();
+  });
+  const shortcuts = new ShortcutWindow();
   const runKey = mainWindowKeyRunner({
     frame,
     channels: {
@@ -176,6 +208,7 @@ export function assembleMainWindow(context: MainWindowContext): MainWindowParts 
     editing,
     figureExport,
     currentTime: () => playback.getSnapshot().currentTime,
+    closing,
   });
   installKeyHandler(window, runKey);
   const about = new AboutOperations({
@@ -204,6 +237,9 @@ export function assembleMainWindow(context: MainWindowContext): MainWindowParts 
       about,
 
       figureExport,
+
+      closing,
+      shortcuts,
     }),
   };
   const launch = {
@@ -214,6 +250,15 @@ export function assembleMainWindow(context: MainWindowContext): MainWindowParts 
         showDirectory: (tree) => frame.setExplorerTree(tree, true),
       },
     ),
+  };
+  const toolbar: ToolbarSurface = {
+    commands: toolbarCommands({
+      runKey,
+      cursors: frame.cursors,
+      playback,
+      windows: session.windows,
+      settings: session.settings,
+    }),
   };
   return {
     session,
@@ -226,5 +271,8 @@ export function assembleMainWindow(context: MainWindowContext): MainWindowParts 
     figureExport,
     launch,
     about,
+    toolbar,
+    closing,
+    shortcuts,
   };
 }

@@ -48,6 +48,33 @@ export function UnsavedPrompt(props: {
   );
 }
 
+/** A dialog's small caption, its title and its "×" close button. */
+export function DialogHeader(props: {
+  caption: string;
+  title: string;
+  titleId: string;
+  onClose(): void;
+}) {
+  const { t } = useLocalization();
+  return (
+    <header className="dialog-header">
+      <div>
+        <div className="dialog-caption">{props.caption}</div>
+        <h2 id={props.titleId}>{props.title}</h2>
+      </div>
+      <button
+        type="button"
+        className="dialog-close"
+        title={t("common.close")}
+        aria-label={t("common.close")}
+        onClick={props.onClose}
+      >
+        ×
+      </button>
+    </header>
+  );
+}
+
 function PropertySection(props: {
   title: string;
   rows: readonly PropertyRow[];
@@ -102,21 +129,12 @@ export function FilePropertiesWindow(props: {
         aria-labelledby="file-properties-title"
         onPointerDown={(event) => event.stopPropagation()}
       >
-        <header className="dialog-header">
-          <div>
-            <div className="dialog-caption">{t("modal.fileProperties.eyebrow")}</div>
-            <h2 id="file-properties-title">{t("modal.fileProperties.title")}</h2>
-          </div>
-          <button
-            type="button"
-            className="dialog-close"
-            title={t("common.close")}
-            aria-label={t("common.close")}
-            onClick={props.onClose}
-          >
-            ×
-          </button>
-        </header>
+        <DialogHeader
+          caption={t("modal.fileProperties.eyebrow")}
+          title={t("modal.fileProperties.title")}
+          titleId="file-properties-title"
+          onClose={props.onClose}
+        />
         <PropertySection title={t("modal.fileProperties.fileSection")} rows={sections.file} />
         <PropertySection title={t("modal.fileProperties.audioSection")} rows={sections.audio} />
         {sections.recorder.length > 0 && (

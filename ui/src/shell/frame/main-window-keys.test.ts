@@ -88,6 +88,7 @@ function harness(channelLengths: number[], editable = EVERYTHING_TO_EDIT) {
       silenceSelection: () => edit("silence"),
     },
     currentTime: () => 2,
+    closing: { closeSequence: () => log.push("close sequence") },
   } as unknown as MainWindowKeyTargets;
   return { run: mainWindowKeyRunner(targets), log, views, switches: () => switches };
 }
@@ -115,6 +116,7 @@ describe("mainWindowKeyRunner", () => {
     ["select-all", ["select all"]],
     ["delete-selection", ["delete"]],
     ["silence-selection", ["silence"]],
+    ["close-sequence", ["close sequence"]],
   ] as [KeyCommand, string[]][])("%s", (command, expected) => {
     const { run, log } = harness([10, 10]);
     expect(run(command)).toBe(true);

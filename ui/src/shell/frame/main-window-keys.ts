@@ -1,5 +1,5 @@
-// What the main window's keys do: the file, view, graph, cursor-mode and playback commands of
-// the frame, the document and the window set. A command this window does not offer leaves its
+// What the main window's keys do: the file, view, graph, cursor-mode, playback and closing
+// commands of the frame, the document and the window set. A command this window does not offer leaves its
 // key to the web view.
 import {
   showBothChannels,
@@ -50,6 +50,7 @@ export interface MainWindowKeyTargets {
   readonly figureExport: Pick<FigureExport, "printDisplayedCanvas">;
   /** The playback position the zoom keys keep in place. */
   readonly currentTime: () => number;
+  readonly closing: { closeSequence(): void };
 }
 
 function logFailure(what: string): (error: unknown) => void {
@@ -174,6 +175,9 @@ export function mainWindowKeyRunner(targets: MainWindowKeyTargets): KeyCommandRu
         // Like its menu item, printing needs an open document.
         if (documentState().activeFile === null) return false;
         targets.figureExport.printDisplayedCanvas();
+        return true;
+      case "close-sequence":
+        targets.closing.closeSequence();
         return true;
       default:
         return false;

@@ -24,6 +24,8 @@ import {
 } from "../../interaction/playback/playback-view-state";
 import { onDragDrop } from "../../platform/windows";
 import { AboutLayer } from "../about/about-box";
+
+import { QuitPrompt } from "../closing/quit-prompt-view";
 import { ExplorerSidebar } from "../explorer/explorer-sidebar";
 import { FigureExportDialog } from "../figure-export/figure-export-dialog";
 import { mainWindowGraphSource } from "../figure-export/main-window-graphs";
@@ -32,6 +34,9 @@ import { MenuBar } from "../menus/menu-bar-view";
 import { useMenuFacts } from "../menus/use-menu-facts";
 import type { MainWindowParts } from "../main-window-assembly";
 import { SettingsWindow } from "../settings-window/settings-window";
+
+import { ShortcutWindowView } from "../shortcuts/shortcut-window-view";
+import { Toolbar } from "../toolbar/toolbar-view";
 import { isBusy } from "./busy-state";
 import { FilePropertiesWindow, UnsavedPrompt } from "./frame-dialogs";
 import { metadataStripTexts } from "./frame-texts";
@@ -55,7 +60,8 @@ function graphWindow(frame: MainWindowFrame): GraphWindow {
 }
 
 export function MainWindowView(props: { parts: MainWindowParts }) {
-  const { frame, explorer, settings, menus, editing, playback, about, figureExport } = props.parts;
+  const { frame, explorer, settings, menus, editing, playback } = props.parts;
+  const { about, figureExport, closing, shortcuts } = props.parts;
   const menuFacts = useMenuFacts(frame, settings);
   const localization = useLocalization();
   const { t } = localization;
@@ -65,6 +71,7 @@ export function MainWindowView(props: { parts: MainWindowParts }) {
     frame.document.store.getSnapshot,
   );
   const applied = useSyncExternalStore(settings.subscribe, settings.getSnapshot).applied;
+  const { showQuitPrompt } = useSyncExternalStore(closing.subscribe, closing.getSnapshot);
 
   useEffect(() => onDragDrop((event) => frame.handleDragDrop(event)), [frame]);
 
@@ -128,6 +135,7 @@ export function MainWindowView(props: { parts: MainWindowParts }) {
       <ExplorerSidebar explorer={explorer} />
       <div className="workspace">
         <MenuBar menus={menus} facts={menuFacts} settings={settings} />
+        <Toolbar parts={props.parts} menuFacts={menuFacts} />
         <header className="metadata-strip">
           <span className="metadata-file" title={strip.fileLabel}>
             {strip.fileLabel}
@@ -206,7 +214,7 @@ export function MainWindowView(props: { parts: MainWindowParts }) {
         <FigureExportDialog exporter={figureExport} />
         <GraphContextMenu cursors={frame.cursors} facts={menuFacts} commands={menus.commands} />
         <StatusLine errorText={state.errorText} busy={busy} />
-        {state.unsaved.showUnsavedPrompt && (
+        {state.unsaved.showUnsavedPrompt && !showQuitPrompt && (
           <UnsavedPrompt
             saving={state.savingFromPrompt}
             onAnswer={(answer) => void frame.answerUnsavedPrompt(answer)}
@@ -223,6 +231,8 @@ export function MainWindowView(props: { parts: MainWindowParts }) {
             onOpenMap={(url) => void frame.openMap(url)}
           />
         )}
+        <ShortcutWindowView window={shortcuts} />
+        {showQuitPrompt && <QuitPrompt onAnswer={(answer) => closing.answerQuitPrompt(answer)} />}
       </div>
     </main>
   );

@@ -2,7 +2,7 @@
 // covering layer that closes them, and the keys of an open menu. Enabling and actions come in
 // as data; the bar decides only how menus open, close and take the focus.
 
-import { useEffect, useRef, useSyncExternalStore } from "react";
+import { useEffect, useRef, useState, useSyncExternalStore } from "react";
 import { localizeKeyLabel } from "../../i18n/formatters";
 import { useLocalization } from "../../i18n/localization-context";
 import type { Language } from "../../i18n/translate";
@@ -18,7 +18,7 @@ import {
   type MenuEntry,
 } from "./menu-items";
 import { MenuRow, MenuSeparator } from "./menu-entry-view";
-import { MENU_NAMES, menuKey, type MenuName, type SubmenuName } from "./menu-state";
+import { contextMenuKey, MENU_NAMES, menuKey, type MenuName, type SubmenuName } from "./menu-state";
 import "./menus.css";
 
 export interface MenuSurface {
@@ -39,6 +39,13 @@ const LANGUAGES: readonly {
   { value: "fr", key: "settings.language.fr" },
   { value: "en", key: "settings.language.en" },
 ];
+
+interface SubmenuChoice {
+  readonly key: string;
+  readonly label: string;
+  readonly checked?: boolean;
+  action(): void;
+}
 
 export function entryEnabled(
   entry: MenuEntry,
@@ -74,6 +81,71 @@ export function MenuBar(props: {
     wasOpen.current = open;
   }, [state.open]);
 
+  const submenuChoices = (submenu: SubmenuName): readonly SubmenuChoice[] => {
+    switch (submenu) {
+      case "rate":
+        return PLAYBACK_RATES.map((rate) => ({
+          key: String(rate),
+          label: playbackRateLabel(rate),
+          checked: rate === playbackRate,
+          action: () => menus.playback.setPlaybackRate(rate),
+        }));
+      case "quick-settings":
+        return AUDIO_INTERPRETATION_PRESETS.map((preset) => ({
+          key: preset.value,
+          label: t(preset.labelKey),
+          action: () => settings.applyAudioInterpretationPreset(preset.value),
+        }));
+      case "language":
+        return LANGUAGES.map((choice) => ({
+          key: choice.value,
+          label: t(choice.key),
+          checked: choice.value === language,
+          action: () => settings.setLanguagePreference(choice.value),
+        }));
+    }
+  };
+
+  const chooseInSubmenu = (choice: SubmenuChoice) => {
+    choice.action();
+    store.close();
+  };
+
+  // The keyboard focus inside the open submenu; it counts only for the submenu it was set in.
+  const [submenuFocus, setSubmenuFocus] = useState<{ submenu: SubmenuName; index: number }>({
+    submenu: "rate",
+    index: -1,
+  });
+  const subFocus = submenuFocus.submenu === state.submenu ? submenuFocus.index : -1;
+
+  const openSubmenuFromKey = (submenu: SubmenuName) => {
+    if (state.submenu !== submenu) store.dispatch({ type: "toggle-submenu", submenu });
+    setSubmenuFocus({ submenu, index: 0 });
+  };
+
+  /** Keys inside an open submenu; ArrowLeft and Escape close it and keep the menu. */
+  const submenuKey = (submenu: SubmenuName, key: string): boolean => {
+    const choices = submenuChoices(submenu);
+    const result = contextMenuKey(
+      subFocus,
+      key === "ArrowLeft" ? "Escape" : key,
+      choices.map(() => true),
+    );
+    switch (result.kind) {
+      case "ignored":
+        return false;
+      case "close":
+        store.dispatch({ type: "toggle-submenu", submenu });
+        return true;
+      case "focus":
+        setSubmenuFocus({ submenu, index: result.index });
+        return true;
+      case "run":
+        chooseInSubmenu(choices[result.index]);
+        return true;
+    }
+  };
+
   const run = (id: CommandId) => {
     const command = commands[id];
     if (command === undefined) return;
@@ -96,16 +168,35 @@ export function MenuBar(props: {
     if (open === null) return;
     const onKeyDown = (event: KeyboardEvent) => {
       const entries = MENUS[open];
+      const consume = () => {
+        event.preventDefault();
+        event.stopPropagation();
+      };
+      if (state.submenu !== null && submenuKey(state.submenu, event.key)) {
+        consume();
+        return;
+      }
+      const focused = entries[state.focus] as MenuEntry | undefined;
+      if (event.key === "ArrowRight" && focused?.kind === "item" && focused.submenu !== undefined) {
+        consume();
+        openSubmenuFromKey(focused.submenu);
+        return;
+      }
       const result = menuKey(
         state,
         event.key,
         entries.map((entry) => entryEnabled(entry, facts, commands)),
       );
       if (result.kind === "ignored") return;
-      event.preventDefault();
-      event.stopPropagation();
-      if (result.kind === "moved") store.set(result.state);
-      else choose(entries[result.index]);
+      consume();
+      if (result.kind === "moved") {
+        store.set(result.state);
+        return;
+      }
+      const chosen = entries[result.index];
+      if (chosen.kind === "item" && chosen.submenu !== undefined)
+        openSubmenuFromKey(chosen.submenu);
+      else choose(chosen);
     };
     window.addEventListener("keydown", onKeyDown, { capture: true });
     return () => window.removeEventListener("keydown", onKeyDown, { capture: true });
@@ -115,46 +206,35 @@ export function MenuBar(props: {
     if (state.open === null) focusBefore.current = document.activeElement;
   };
 
+  // From a focused label, Enter, Space or ArrowDown opens its menu on its first enabled item.
+  const openFromKey = (name: MenuName, key: string): boolean => {
+    if (state.open !== null || !["Enter", " ", "ArrowDown"].includes(key)) return false;
+    rememberFocus();
+    const opened = { open: name, submenu: null, focus: -1 } as const;
+    const first = menuKey(
+      opened,
+      "ArrowDown",
+      MENUS[name].map((entry) => entryEnabled(entry, facts, commands)),
+    );
+    store.set(first.kind === "moved" ? first.state : opened);
+    return true;
+  };
+
   const hint = (text: string | undefined) =>
     text === undefined ? undefined : localizeKeyLabel(text, language, "+");
 
-  const submenuRows = (submenu: SubmenuName) => {
-    const closeAfter = (action: () => void) => () => {
-      action();
-      store.close();
-    };
-    switch (submenu) {
-      case "rate":
-        return PLAYBACK_RATES.map((rate) => (
-          <MenuRow
-            key={rate}
-            label={playbackRateLabel(rate)}
-            enabled
-            checked={rate === playbackRate}
-            onChoose={closeAfter(() => menus.playback.setPlaybackRate(rate))}
-          />
-        ));
-      case "quick-settings":
-        return AUDIO_INTERPRETATION_PRESETS.map((preset) => (
-          <MenuRow
-            key={preset.value}
-            label={t(preset.labelKey)}
-            enabled
-            onChoose={closeAfter(() => settings.applyAudioInterpretationPreset(preset.value))}
-          />
-        ));
-      case "language":
-        return LANGUAGES.map((choice) => (
-          <MenuRow
-            key={choice.value}
-            label={t(choice.key)}
-            enabled
-            checked={choice.value === language}
-            onChoose={closeAfter(() => settings.setLanguagePreference(choice.value))}
-          />
-        ));
-    }
-  };
+  const submenuRows = (submenu: SubmenuName) =>
+    submenuChoices(submenu).map((choice, index) => (
+      <MenuRow
+        key={choice.key}
+        label={choice.label}
+        enabled
+        checked={choice.checked}
+        focused={subFocus === index}
+        onFocus={() => setSubmenuFocus({ submenu, index })}
+        onChoose={() => chooseInSubmenu(choice)}
+      />
+    ));
 
   const dropdown = (name: MenuName) => (
     <div className="menu-dropdown" role="menu" aria-label={t(MENU_LABELS[name])}>
@@ -168,7 +248,8 @@ export function MenuBar(props: {
             hint={hint(entry.hint)}
             enabled={entryEnabled(entry, facts, commands)}
             expanded={entry.submenu === undefined ? undefined : state.submenu === entry.submenu}
-            focused={state.focus === index}
+            // The focus moves into an open submenu once one of its rows has it.
+            focused={state.focus === index && !(entry.submenu === state.submenu && subFocus >= 0)}
             onFocus={() => store.dispatch({ type: "focus-item", index })}
             onChoose={() => choose(entry)}
           >
@@ -197,6 +278,12 @@ export function MenuBar(props: {
                 aria-haspopup="menu"
                 aria-expanded={state.open === name}
                 onMouseDown={rememberFocus}
+                onKeyDown={(event) => {
+                  if (!openFromKey(name, event.key)) return;
+                  // Space opens the menu here rather than starting playback.
+                  event.preventDefault();
+                  event.stopPropagation();
+                }}
                 onMouseEnter={() => store.dispatch({ type: "hover-label", menu: name })}
                 onClick={() => store.dispatch({ type: "click-label", menu: name })}
               >

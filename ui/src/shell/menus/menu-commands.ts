@@ -37,6 +37,8 @@ export interface MenuCommandTargets {
     "selectMode" | "zoomTemporalSelection" | "clearSelection" | "dispatchSelection"
   >;
   readonly windows: { openDocumentation(): Promise<void> };
+  readonly closing: { requestQuit(): void };
+  readonly shortcuts: { show(): void };
   readonly playback: Pick<
     PlaybackController,
     "playSequence" | "playSelection" | "stopPlayback" | "toggleHeterodyne" | "seek"
@@ -99,6 +101,10 @@ export function menuCommands(targets: MenuCommandTargets): Partial<Record<Comman
     },
     "menu.file.saveCanvas": after(() => targets.figureExport.openCanvasExportDialog()),
     "menu.file.printCanvas": after(() => targets.figureExport.printDisplayedCanvas()),
+
+    "menu.file.closeSequence": key("close-sequence"),
+    // The quit request closes the menu itself before any prompt shows.
+    "menu.file.quit": { run: () => targets.closing.requestQuit(), closing: "self" },
     "menu.file.fileProperties": {
       run: () => void frame.document.openFileProperties(),
       closing: "self",
@@ -145,6 +151,8 @@ export function menuCommands(targets: MenuCommandTargets): Partial<Record<Comman
     "menu.help.version": after(() => about.showAbout()),
     "menu.help.kestrane": { run: () => void about.openWebsite(), closing: "self" },
     "menu.help.support": { run: () => void about.openSupport(), closing: "self" },
+
+    "menu.help.shortcuts": after(() => targets.shortcuts.show()),
     "context.zoomSelection": after(() => cursors.zoomTemporalSelection()),
     "context.clearSelection": after(() => cursors.clearSelection()),
     "context.playSelection": after(() => playback.playSelection()),

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import {
   CLOSED_MENUS,
+  contextMenuKey,
   menuKey,
   menuTransition,
   type MenuEvent,
@@ -150,5 +151,27 @@ describe("keys in an open menu", () => {
       kind: "moved",
       state: fileOpen,
     });
+  });
+});
+
+describe("keys in the graph context menu", () => {
+  //                 0     1      2     3
+  const enabled = [true, false, false, true];
+
+  it.each<[string, number, string, ReturnType<typeof contextMenuKey>]>([
+    ["Escape closes it", 0, "Escape", { kind: "close" }],
+    [
+      "ArrowDown from nothing focuses the first enabled item",
+      -1,
+      "ArrowDown",
+      { kind: "focus", index: 0 },
+    ],
+    ["ArrowDown skips separators and disabled items", 0, "ArrowDown", { kind: "focus", index: 3 }],
+    ["ArrowUp wraps to the last enabled item", 0, "ArrowUp", { kind: "focus", index: 3 }],
+    ["Enter runs the focused item", 3, "Enter", { kind: "run", index: 3 }],
+    ["Enter on nothing runs nothing", -1, "Enter", { kind: "focus", index: -1 }],
+    ["other keys are left to the window", 0, "m", { kind: "ignored" }],
+  ])("%s", (_name, focus, key, expected) => {
+    expect(contextMenuKey(focus, key, enabled)).toEqual(expected);
   });
 });

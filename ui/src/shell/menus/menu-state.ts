@@ -90,6 +90,37 @@ export function menuKey(state: MenuState, key: string, enabled: readonly boolean
   }
 }
 
+export type ContextMenuKeyResult =
+  | { readonly kind: "ignored" }
+  | { readonly kind: "close" }
+  | { readonly kind: "focus"; readonly index: number }
+  | { readonly kind: "run"; readonly index: number };
+
+/**
+ * A key pressed while the graph context menu is open, with `focus` the focused item (−1 for
+ * none) and `enabled` its items in order. Escape closes it before the window's bindings see it.
+ */
+export function contextMenuKey(
+  focus: number,
+  key: string,
+  enabled: readonly boolean[],
+): ContextMenuKeyResult {
+  switch (key) {
+    case "Escape":
+      return { kind: "close" };
+    case "ArrowDown":
+    case "ArrowUp":
+      return { kind: "focus", index: nextEnabled(enabled, focus, key === "ArrowDown" ? 1 : -1) };
+    case "Enter":
+    case " ":
+      return enabled[focus] === true
+        ? { kind: "run", index: focus }
+        : { kind: "focus", index: focus };
+    default:
+      return { kind: "ignored" };
+  }
+}
+
 /** The next enabled index from `from` in `step` direction, wrapping; `from` when none is. */
 function nextEnabled(enabled: readonly boolean[], from: number, step: 1 | -1): number {
   const count = enabled.length;
