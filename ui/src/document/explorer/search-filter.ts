@@ -32,6 +32,7 @@ function keep(node: AudioNode, query: string): AudioNode | null {
 /**
  * The tree as the list shows it for `query` (already made by `searchQuery`): the tree itself for
  * an empty query, else only matching files and their directories, or null when nothing matches.
+ * This is the plain walk; the panel reaches the same tree through `refilterTree`.
  */
 export function filterTree(tree: AudioNode, query: string): AudioNode | null {
   return query === "" ? tree : keep(tree, query);
