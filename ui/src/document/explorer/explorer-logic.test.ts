@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { allDirectoryPaths, ancestorPaths, buildRows } from "./explorer-rows";
-import { directory, NIGHT, rowLines, rowList } from "./explorer-test-support";
+import { directory, file, NIGHT, rowLines, rowList } from "./explorer-test-support";
 import {
   filterTree,
   foldName,
@@ -88,6 +88,35 @@ describe("rows", () => {
       "3/4",
       "4/4",
     ]);
+  });
+
+  it.each([
+    ["every directory open", ALL_OPEN],
+    ["site-a closed", new Set(["/night", "/night/site-b", "/night/site-b/deep"])],
+    ["only the root open", new Set(["/night"])],
+  ])("finds each row's parent and each shown path's row, %s", (_name, expanded) => {
+    const rows = buildRows(NIGHT, expanded, false);
+    const lines = rowList(rows);
+    lines.forEach((row, index) => {
+      expect(rows.indexOf(row.node.path)).toBe(index);
+      const parent = rows.parentOf(index);
+      let above = index - 1;
+      while (above >= 0 && lines[above].depth >= row.depth) above -= 1;
+      expect(parent).toBe(above < 0 ? null : above);
+    });
+  });
+
+  it("finds no row for a path hidden in a closed directory, outside the tree or a name's prefix", () => {
+    const rows = buildRows(NIGHT, new Set(["/night", "/night/site-b"]), false);
+    expect(rows.indexOf("/night/site-a/bat_001.wav")).toBe(-1);
+    expect(rows.indexOf("/elsewhere/wind.wav")).toBe(-1);
+    const near = directory("/n", [
+      directory("/n/a", [file("/n/a/x.wav")]),
+      directory("/n/ab", [file("/n/ab/y.wav")]),
+    ]);
+    const nearRows = buildRows(near, allDirectoryPaths(near), false);
+    expect(nearRows.indexOf("/n/ab/y.wav")).toBe(4);
+    expect(nearRows.indexOf("/n/a/y.wav")).toBe(-1);
   });
 
   it("finds the directories above a file", () => {
@@ -200,16 +229,31 @@ describe("tree keys", () => {
 
 describe("narrowing search", () => {
   it.each([
-    ["b", "ba", "bat"],
-    ["bat", "wind", "z"],
-    ["z", "zz", "o"],
-    ["", "o", "no"],
-  ])("%j, then %j, then %j give what a fresh search gives", (...queries) => {
+    [["b", "ba", "bat"]],
+    [["bat", "wind", "z"]],
+    [["z", "zz", "o"]],
+    [["", "o", "no"]],
+    [["w", "wi", "w", "", "w", "wa"]],
+    [["b", "ba", "bat", "ba", "b", "bo", "b"]],
+    [["no", "o", "no", "noi", "z", "no"]],
+  ])("%j gives what a fresh search gives at each step", (queries) => {
     let earlier: FilteredTree | null = null;
     for (const query of queries) {
       earlier = refilterTree(earlier, NIGHT, query);
       expect(earlier.shown).toEqual(filterTree(NIGHT, query));
     }
+  });
+
+  it("drops empty directories and keeps untouched ones as the same objects", () => {
+    const empty = directory("/night/empty", [directory("/night/empty/none", [])]);
+    const tree = directory("/night", [...NIGHT.children, empty]);
+    let earlier: FilteredTree | null = null;
+    for (const query of ["a", "wav", "o", ""]) {
+      earlier = refilterTree(earlier, tree, query);
+      expect(earlier.shown).toEqual(filterTree(tree, query));
+    }
+    const siteA = refilterTree(earlier, tree, ".wav").shown?.children[0];
+    expect(siteA).toBe(NIGHT.children[0]);
   });
 
   it("folds names exactly as French lower-casing does", () => {

@@ -15,72 +15,113 @@ export interface ExplorerRow {
 }
 
 /**
- * The list's rows. A night of recordings gives 100,000 of them and the list shows forty, so the
- * walk keeps flat arrays and a row record is made only when one is read.
+ * The list's rows. A night of recordings gives 100,000 of them and the list shows forty, so only
+ * the number of rows each shown directory spans is counted up front; a row is found by walking
+ * down from the root when it is read.
  */
 export class ExplorerRows {
-  private readonly nodes: AudioNode[] = [];
-  private readonly depths: number[] = [];
-  private readonly parents: number[] = [];
-  private readonly positions: number[] = [];
-  private lastFound: { path: string; index: number } | null = null;
+  /** Rows spanned by each directory walked, itself included (1 when it is closed). */
+  private readonly spans = new Map<AudioNode, number>();
+  readonly count: number;
 
   constructor(
     private readonly isOpen: (directory: AudioNode) => boolean,
-    tree: AudioNode | null,
+    private readonly root: AudioNode | null,
   ) {
-    if (tree === null) return;
-    if (tree.kind === "directory") this.walk(tree, 0, -1, 1);
-    else this.add(tree, 0, -1, 1);
-  }
-
-  get count(): number {
-    return this.nodes.length;
+    this.count = root === null ? 0 : this.measure(root);
   }
 
   row(index: number): ExplorerRow {
-    const node = this.nodes[index];
-    const parent = this.parents[index];
+    const { node, depth, position, siblingCount } = this.locate(index);
     return {
-      depth: this.depths[index],
+      depth,
       expanded: node.kind === "directory" && this.isOpen(node),
       node,
-      position: this.positions[index],
-      siblingCount: parent < 0 ? 1 : this.nodes[parent].children.length,
+      position,
+      siblingCount,
     };
   }
 
   /** The row of the directory holding row `index`, or null for the root. */
   parentOf(index: number): number | null {
-    const parent = this.parents[index];
-    return parent === undefined || parent < 0 ? null : parent;
+    if (index < 0 || index >= this.count) return null;
+    const parent = this.locate(index).parent;
+    return parent < 0 ? null : parent;
   }
 
   /** The row showing `path`, −1 when none does. */
   indexOf(path: string): number {
-    if (this.lastFound?.path === path) return this.lastFound.index;
-    const index = this.nodes.findIndex((node) => node.path === path);
-    this.lastFound = { path, index };
-    return index;
-  }
-
-  private add(node: AudioNode, depth: number, parent: number, position: number): number {
-    this.nodes.push(node);
-    this.depths.push(depth);
-    this.parents.push(parent);
-    this.positions.push(position);
-    return this.nodes.length - 1;
-  }
-
-  private walk(directory: AudioNode, depth: number, parent: number, position: number): void {
-    const index = this.add(directory, depth, parent, position);
-    if (!this.isOpen(directory)) return;
-    const children = directory.children;
-    for (let i = 0; i < children.length; i += 1) {
-      const child = children[i];
-      if (child.kind === "directory") this.walk(child, depth + 1, index, i + 1);
-      else this.add(child, depth + 1, index, i + 1);
+    let node = this.root;
+    let start = 0;
+    while (node !== null && node.path !== path) {
+      const inside = node.path.endsWith("/") ? node.path : `${node.path}/`;
+      if (node.kind !== "directory" || !path.startsWith(inside) || !this.isOpen(node)) return -1;
+      let offset = start + 1;
+      let next: AudioNode | null = null;
+      for (const child of node.children) {
+        if (child.path === path || path.startsWith(child.path + "/")) {
+          next = child;
+          break;
+        }
+        offset += this.span(child);
+      }
+      node = next;
+      start = offset;
     }
+    return node === null ? -1 : start;
+  }
+
+  private measure(node: AudioNode): number {
+    if (node.kind !== "directory") return 1;
+    let span = 1;
+    if (this.isOpen(node)) {
+      for (const child of node.children)
+        span += child.kind === "directory" ? this.measure(child) : 1;
+    }
+    this.spans.set(node, span);
+    return span;
+  }
+
+  private span(node: AudioNode): number {
+    return node.kind === "directory" ? (this.spans.get(node) ?? 1) : 1;
+  }
+
+  /** Row `index` and where it sits: the walk goes down through the directories spanning it. */
+  private locate(index: number) {
+    const root = this.root;
+    if (root === null || index < 0 || index >= this.count) {
+      throw new RangeError(`explorer row ${index} of ${this.count}`);
+    }
+    let node = root;
+    let start = 0;
+    let depth = 0;
+    let parent = -1;
+    let position = 1;
+    let siblingCount = 1;
+    while (start !== index) {
+      const children = node.children;
+      let offset = start + 1;
+      let place: number;
+      if (this.span(node) === children.length + 1) {
+        // Every child is one row (files, closed or empty directories): no need to count.
+        place = index - offset;
+        offset = index;
+      } else {
+        place = 0;
+        for (let size = this.span(children[0]); index >= offset + size;) {
+          offset += size;
+          place += 1;
+          size = this.span(children[place]);
+        }
+      }
+      parent = start;
+      siblingCount = children.length;
+      position = place + 1;
+      node = children[place];
+      start = offset;
+      depth += 1;
+    }
+    return { node, depth, parent, position, siblingCount };
   }
 }
 

@@ -3,6 +3,7 @@
 // resize separator. Every decision is the explorer store's; this only draws and forwards input.
 
 import {
+  memo,
   useId,
   useLayoutEffect,
   useRef,
@@ -172,7 +173,7 @@ function ExplorerList({ explorer, state }: { explorer: ExplorerStore; state: Exp
                 index={index}
                 focused={index === focused}
                 active={row.node.kind === "file" && row.node.path === state.activePath}
-                onActivate={() => explorer.activateRow(row)}
+                explorer={explorer}
               />
             );
           })}
@@ -191,14 +192,34 @@ function rowRange(first: number, last: number): number[] {
   return Array.from({ length: last - first }, (_, offset) => first + offset);
 }
 
-function TreeRow(props: {
+interface TreeRowProps {
   id: string;
   row: ExplorerRow;
   index: number;
   focused: boolean;
   active: boolean;
-  onActivate(): void;
-}) {
+  explorer: ExplorerStore;
+}
+
+/** Row records are made afresh at each reading, so rows are compared by what they show. */
+function sameRowProps(before: TreeRowProps, after: TreeRowProps): boolean {
+  const [a, b] = [before.row, after.row];
+  return (
+    before.id === after.id &&
+    before.index === after.index &&
+    before.focused === after.focused &&
+    before.active === after.active &&
+    before.explorer === after.explorer &&
+    a.node === b.node &&
+    a.depth === b.depth &&
+    a.expanded === b.expanded &&
+    a.position === b.position &&
+    a.siblingCount === b.siblingCount
+  );
+}
+
+// Each keystroke and scroll step draws the list again; only the rows that changed are redone.
+const TreeRow = memo(function TreeRow(props: TreeRowProps) {
   const { row, focused, active } = props;
   const { node } = row;
   const isDirectory = node.kind === "directory";
@@ -223,7 +244,7 @@ function TreeRow(props: {
         height: `${ROW_HEIGHT_PX}px`,
         paddingLeft: `${rowIndentPx(row.depth)}px`,
       }}
-      onClick={props.onActivate}
+      onClick={() => props.explorer.activateRow(row)}
     >
       {isDirectory ? (
         <span className="explorer-chevron" aria-hidden="true">
@@ -240,7 +261,7 @@ function TreeRow(props: {
       )}
     </div>
   );
-}
+}, sameRowProps);
 
 function ResizeSeparator({ explorer }: { explorer: ExplorerStore }) {
   const { t } = useLocalization();
