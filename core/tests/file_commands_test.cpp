@@ -357,7 +357,7 @@ TEST_F(FileCommands, SavesWriteTheBytesGiven) {
   outcome = call("save_csv_file",
                  {{"path", csv}, {"content", "x"}, {"saveAs", false}, {"kind", "anything"}});
   EXPECT_EQ(error_of(outcome), "Unsupported CSV kind.");
-  EXPECT_EQ(read_file(csv), "\xe9\x80");
+  EXPECT_EQ(read_file(csv), "a\xe9");
 
   // A write failure answers the system's text.
   outcome = call("save_csv_file",
