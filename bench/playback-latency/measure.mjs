@@ -3,49 +3,27 @@
 // oscillator the page starts itself. Each figure is the median of several presses; the capture
 // position at the moment of the press is the recording's length then, which carries the same
 // recorder delay for the anchor and the players, so their ratio is what counts.
-import { execFileSync } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
-import { inPage, launch } from "../../tests/e2e/app.mjs";
+import { launch } from "../../tests/e2e/app.mjs";
 import { CAPTURE_RATE, SoundServer } from "../../tests/e2e/sound-server.mjs";
+import {
+  openForPlayback,
+  runInMainWindow as run,
+  sparseToneRecording,
+} from "../webview/playback-page.mjs";
 
 const ROUNDS = Number(process.env.PLAYBACK_LATENCY_ROUNDS ?? 5);
 const folder = mkdtempSync(path.join(tmpdir(), "veloran-playback-bench-"));
 
-// A 16-bit mono WAV at 384 kHz with a 3 kHz tone in its first 30 s; the rest of a large file is
-// a hole in the file system (silence), so making 2 GiB costs no writing.
+// A 3 kHz tone in the first 30 s; a 2 GiB file's tail is a hole in the file system.
 function makeFile(name, dataBytes) {
-  const file = path.join(folder, name);
-  execFileSync("/usr/bin/python3", [
-    "-c",
-    `
-import struct, sys
-import numpy as np
-path, data_bytes = sys.argv[1], int(sys.argv[2])
-rate = 384000
-tone = np.round(16000 * np.sin(2 * np.pi * 3000 * np.arange(min(data_bytes // 2, rate * 30)) / rate)).astype("<i2")
-with open(path, "wb") as out:
-    out.write(b"RIFF" + struct.pack("<I", 36 + data_bytes) + b"WAVEfmt ")
-    out.write(struct.pack("<IHHIIHH", 16, 1, 1, rate, rate * 2, 2, 16))
-    out.write(b"data" + struct.pack("<I", data_bytes))
-    out.write(tone.tobytes())
-    out.truncate(44 + data_bytes)
-`,
-    file,
-    String(dataBytes),
-  ]);
-  return file;
-}
-
-async function run(session, body, ...args) {
-  const answer = await inPage(
-    session,
-    `const { frame, playback } = window.__veloranAutomation; ${body}`,
-    ...args,
-  );
-  if (answer.error) throw new Error(answer.error);
-  return answer.value;
+  return sparseToneRecording(path.join(folder, name), dataBytes, {
+    frequency: 3000,
+    amplitude: 16000,
+    toneSeconds: 30,
+  });
 }
 
 function firstLoud(samples, from) {
@@ -105,15 +83,7 @@ try {
     `anchor, oscillator start to sound: median ${median(anchor).toFixed(1)} ms over ${ROUNDS}`,
   );
   for (const [label, file] of cases) {
-    await run(
-      session,
-      "await frame.document.openFile({ name: 'bench.wav', path: args[0], kind: 'file', children: [] });",
-      file,
-    );
-    await session.waitFor(
-      () => run(session, "return !frame.getSnapshot().loading && playback.canPlay();"),
-      { timeoutMs: 60000, what: "the file" },
-    );
+    await openForPlayback(session, file);
     const times = [];
     for (let round = 0; round < ROUNDS; round++) {
       times.push(

@@ -2,52 +2,22 @@
 // time expansion (the stream player), and records the sound server's monitor. Every 10 ms window
 // between the first sound and the end of the run that falls silent is an underrun: the file has
 // no silence there. The same run without panning is the anchor.
-import { execFileSync } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
-import { inPage, launch } from "../../tests/e2e/app.mjs";
+import { launch } from "../../tests/e2e/app.mjs";
 import { CAPTURE_RATE, SoundServer } from "../../tests/e2e/sound-server.mjs";
 import { machineLine } from "../webview/page.mjs";
+import {
+  openForPlayback,
+  runInMainWindow as run,
+  sparseToneRecording,
+} from "../webview/playback-page.mjs";
 
 const SECONDS = Number(process.env.PLAYBACK_SECONDS ?? 60);
 const WINDOW = CAPTURE_RATE / 100;
 const SILENCE_RMS = 0.003;
 const folder = mkdtempSync(path.join(tmpdir(), "veloran-underruns-"));
-
-// A 16-bit mono WAV at 384 kHz, a 20 kHz tone at half scale in its first 20 s; the rest of the
-// 2 GiB is a hole in the file system, so making it writes only the tone.
-function makeFile(file, dataBytes) {
-  execFileSync("/usr/bin/python3", [
-    "-c",
-    `
-import struct, sys
-import numpy as np
-path, data_bytes = sys.argv[1], int(sys.argv[2])
-rate = 384000
-tone = np.round(16384 * np.sin(2 * np.pi * 20000 * np.arange(rate * 20) / rate)).astype("<i2")
-with open(path, "wb") as out:
-    out.write(b"RIFF" + struct.pack("<I", 36 + data_bytes) + b"WAVEfmt ")
-    out.write(struct.pack("<IHHIIHH", 16, 1, 1, rate, rate * 2, 2, 16))
-    out.write(b"data" + struct.pack("<I", data_bytes))
-    out.write(tone.tobytes())
-    out.truncate(44 + data_bytes)
-`,
-    file,
-    String(dataBytes),
-  ]);
-  return file;
-}
-
-async function run(session, body, ...args) {
-  const answer = await inPage(
-    session,
-    `const { frame, playback, session } = window.__veloranAutomation; ${body}`,
-    ...args,
-  );
-  if (answer.error) throw new Error(answer.error);
-  return answer.value;
-}
 
 /** Silent 10 ms windows after the first loud one, and how long the sound lasted. */
 function silentWindows(samples) {
@@ -100,20 +70,18 @@ async function playFor(sound, session, panning) {
 }
 
 console.log(`Stream player underruns; ${machineLine()}`);
-const file = makeFile(path.join(folder, "two-gib.wav"), 2 * 1024 ** 3 - 1024);
+// A 20 kHz tone at half scale in the first 20 s; the rest of the 2 GiB is a hole in the file
+// system, so making it writes only the tone.
+const file = sparseToneRecording(path.join(folder, "two-gib.wav"), 2 * 1024 ** 3 - 1024, {
+  frequency: 20000,
+  amplitude: 16384,
+  toneSeconds: 20,
+});
 const sound = await SoundServer.start();
 const app = await launch({ env: { PULSE_SERVER: sound.address } });
 try {
   const { session } = app;
-  await run(
-    session,
-    "await frame.document.openFile({ name: 'two-gib.wav', path: args[0], kind: 'file', children: [] });",
-    file,
-  );
-  await session.waitFor(
-    () => run(session, "return !frame.getSnapshot().loading && playback.canPlay();"),
-    { timeoutMs: 60000, what: "the file" },
-  );
+  await openForPlayback(session, file);
   await run(
     session,
     `session.settings.updateDrafts({ applyTimeExpansionToPlayback: true });
