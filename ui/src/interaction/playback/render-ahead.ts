@@ -1,12 +1,14 @@
-// The page's side of the render-ahead output: it keeps about a second and a half of rendered
-// blocks queued ahead of what the audio side has played, topping the queue up whenever a play
-// report comes, and estimates between reports how far the output has played. It owns no audio
-// context; the port it posts to and the clock it reads are handed in.
+// The page's side of the render-ahead output: it keeps three seconds of rendered blocks queued
+// ahead of what the audio side has played, topping the queue up whenever a play report comes,
+// and estimates between reports how far the output has played. It owns no audio context; the
+// port it posts to and the clock it reads are handed in.
 
 import type { RenderBlock } from "./audio-environment";
 import { REPORT_QUANTA, type PlayReport, type RenderAheadMessage } from "./render-ahead-queue";
 
-export const RENDER_AHEAD_SECONDS = 1.5;
+// Under a load of 15 to 20 on two cores the page's thread was measured missing the worklet's
+// reports for longer than a second and a half; three seconds left the queue never empty.
+export const RENDER_AHEAD_SECONDS = 3;
 const QUANTUM_FRAMES = 128;
 // Between two reports the audio clock moves on; the estimate follows it for at most two report
 // intervals, so an output whose reports are late is not taken to have played far ahead.
