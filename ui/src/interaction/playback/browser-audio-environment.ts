@@ -1,7 +1,6 @@
 // The players' platform in the web view: an audio context per output whose audio worklet plays
-// blocks the page rendered ahead, microtasks, and media elements behind object addresses. The
-// worklet's module is served from the application's origin: its policy refuses blob: scripts.
-// Rendering stays on the page's thread, beside the chunk cache; only playing moves off it.
+// blocks the page rendered ahead (its module comes from the application's origin, whose policy
+// refuses blob: scripts), microtasks, and media elements behind object addresses.
 
 import type {
   AudioEnvironment,
