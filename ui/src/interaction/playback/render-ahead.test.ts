@@ -42,7 +42,8 @@ describe("rendering ahead of the audio output", () => {
   it("fills half a second at the start and tops up only what was played", () => {
     const { ahead, inFlight, deliver, play } = setUp();
     ahead.topUp(0);
-    expect(inFlight.map((message) => message.blocks.length)).toEqual([5]);
+    // Sent in messages of a quarter of a second, so the audio side can start on the first.
+    expect(inFlight.map((message) => message.blocks.length)).toEqual([3, 2]);
     expect(ahead.queuedFrames(0)).toBe(500);
     deliver();
     expect(play(150).slice(0, 3)).toEqual([1, 2, 3]);
@@ -84,7 +85,7 @@ describe("rendering ahead of the audio output", () => {
     state.next = 9001;
     ahead.discardAhead(state.time);
     // Until the audio side takes the discard, only the new blocks count as queued.
-    expect(inFlight.at(-1)?.discard).toBe(true);
+    expect(inFlight.map((message) => message.discard)).toEqual([true, false]);
     expect(ahead.queuedFrames(state.time)).toBe(500);
     // What the audio side plays before the discard arrives still counts as played.
     expect(play(20).at(-1)).toBe(120);

@@ -10,6 +10,8 @@ import { REPORT_QUANTA, type PlayReport, type RenderAheadMessage } from "./rende
 // reports for longer than a second and a half; three seconds left the queue never empty.
 export const RENDER_AHEAD_SECONDS = 3;
 const QUANTUM_FRAMES = 128;
+/** Rendered blocks go to the audio side in messages of about this much sound. */
+const POST_SECONDS = 0.25;
 // Between two reports the audio clock moves on; the estimate follows it for at most two report
 // intervals, so an output whose reports are late is not taken to have played far ahead.
 const ESTIMATE_LIMIT_FRAMES = 2 * REPORT_QUANTA * QUANTUM_FRAMES;
@@ -71,7 +73,7 @@ export class RenderAhead {
   topUp(contextTime: number): void {
     const { channelCount, blockFrames, render } = this.options;
     let queued = this.discardPending ? 0 : this.queuedFrames(contextTime);
-    const blocks: Float32Array[][] = [];
+    let blocks: Float32Array[][] = [];
     let frames = 0;
     while (queued < this.aheadFrames) {
       const channels = Array.from({ length: channelCount }, () => new Float32Array(blockFrames));
@@ -82,8 +84,18 @@ export class RenderAhead {
         frames += written;
       }
       if (written < blockFrames) break;
+      // A start or a discard leaves the audio side with nothing: it gets its first blocks
+      // while the rest of the queue is still being rendered.
+      if (frames >= this.options.sampleRate * POST_SECONDS) {
+        this.postBlocks(blocks, frames);
+        blocks = [];
+        frames = 0;
+      }
     }
-    if (blocks.length === 0 && !this.discardPending) return;
+    if (blocks.length > 0 || this.discardPending) this.postBlocks(blocks, frames);
+  }
+
+  private postBlocks(blocks: Float32Array[][], frames: number): void {
     const message: RenderAheadMessage = {
       sequence: ++this.sequence,
       discard: this.discardPending,
