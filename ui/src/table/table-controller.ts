@@ -39,7 +39,8 @@ export interface TextFile {
 
 export interface SaveRequest {
   readonly path: string | null;
-  readonly content: string;
+  /** The CSV text's UTF-8 bytes; the core writes them in `encoding`. */
+  readonly content: Uint8Array;
   readonly saveAs: boolean;
   readonly encoding: SaveEncoding;
 }
@@ -179,6 +180,12 @@ export function selectedCellsOf(
   const { range, active } = selection;
   if (range === null) return { rows: [active.row], columns: [active.column] };
   return normalizeRange(range, displayedRows, visibleColumns);
+}
+
+/** The headers and every cell: what a saved file holds besides separators, quotes and line ends. */
+function* tableTexts(doc: TableDocument): Generator<string> {
+  yield* doc.headers;
+  for (const row of doc.rows) yield* row;
 }
 
 export class TableController {
@@ -355,7 +362,7 @@ export class TableController {
     this.endEdit();
     const doc = this.state.doc;
     const content = writeCsv(doc.headers, doc.rows, doc.separator);
-    const encoding = saveEncodingFor(doc.encoding, content);
+    const encoding = saveEncodingFor(doc.encoding, tableTexts(doc));
     try {
       const path = await this.options.commands.saveCsvFile({
         path: doc.path,
