@@ -32,8 +32,9 @@ const exportTimed = `
   performance.clearMarks('veloran:figure-bytes-ready');
   exporter.openCanvasExportDialog();
   exporter.setFormat('png');
-  exporter.setResolution(300);
+  // The resolution outlives the dialog while the size is reset on opening: set both.
   exporter.setResolution(600);
+  exporter.setSize({ width: 6000, height: 2800 });
   const { canvasExportWidth, canvasExportHeight } = exporter.getSnapshot().settings;
   let longestGap = 0;
   let last = performance.now();

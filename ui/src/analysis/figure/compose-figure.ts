@@ -101,24 +101,39 @@ export interface FigureOptions {
   readonly showTitle: boolean;
 }
 
-/** A composition in progress: one step per panel, so a caller can let frames through between. */
-export interface FigureComposition<C> {
-  readonly canvas: C;
-  readonly layout: FigureLayout;
-  readonly steps: Iterable<void>;
+/** The panels a figure shows: those whose on-screen drawing has an area. */
+export function panelsWithArea<P extends { readonly drawingSize: PixelSize }>(
+  panels: readonly P[],
+): P[] {
+  return panels.filter((p) => p.drawingSize.width > 0 && p.drawingSize.height > 0);
 }
 
-/** Starts a figure; null when no panel has a drawing with an area or the canvas has no context. */
-export function beginFigure<I, C extends FigureCanvas<I>>(
+/** The pixel size the graph of the `index`-th kept panel is drawn at in the figure. */
+export function graphPixelSize(layout: FigureLayout, index: number): PixelSize {
+  return {
+    width: Math.round(layout.graphWidth * layout.scale),
+    height: Math.round(layout.panels[index].graphHeight * layout.scale),
+  };
+}
+
+/** The layout of the panels with an area at the requested size, or null when there is none. */
+export function figurePanelLayout(
+  panels: readonly { readonly drawingSize: PixelSize }[],
+  size: Partial<PixelSize>,
+): FigureLayout | null {
+  return figureLayout(
+    panelsWithArea(panels).map((p) => p.drawingSize),
+    { width: size.width, height: size.height },
+  );
+}
+
+/** The whole figure, or null when no panel has a drawing with an area or the canvas no context. */
+export function composeFigure<I, C extends FigureCanvas<I>>(
   panels: readonly FigurePanel<I>[],
   options: FigureOptions,
   createCanvas: () => C,
-): FigureComposition<C> | null {
-  const kept = panels.filter((p) => p.drawingSize.width > 0 && p.drawingSize.height > 0);
-  const layout = figureLayout(
-    kept.map((p) => p.drawingSize),
-    { width: options.width, height: options.height },
-  );
+): C | null {
+  const layout = figurePanelLayout(panels, options);
   if (layout === null) return null;
   const canvas = createCanvas();
   canvas.width = layout.width;
@@ -131,25 +146,10 @@ export function beginFigure<I, C extends FigureCanvas<I>>(
   context.fillRect(0, 0, layout.logicalWidth, layout.logicalHeight);
   context.lineWidth = 1;
   context.textBaseline = "alphabetic";
-  const steps = function* (): Generator<void> {
-    for (const [index, panel] of kept.entries()) {
-      drawPanel(context, layout, index, panel, options.showTitle);
-      yield;
-    }
-  };
-  return { canvas, layout, steps: steps() };
-}
-
-/** The whole figure at once, or null when there is none. */
-export function composeFigure<I, C extends FigureCanvas<I>>(
-  panels: readonly FigurePanel<I>[],
-  options: FigureOptions,
-  createCanvas: () => C,
-): C | null {
-  const composition = beginFigure(panels, options, createCanvas);
-  if (composition === null) return null;
-  for (const step of composition.steps) void step;
-  return composition.canvas;
+  for (const [index, panel] of panelsWithArea(panels).entries()) {
+    drawPanel(context, layout, index, panel, options.showTitle);
+  }
+  return canvas;
 }
 
 function drawPanel<I>(
@@ -160,7 +160,7 @@ function drawPanel<I>(
   showTitle: boolean,
 ): void {
   const box = layout.panels[index];
-  const { graphWidth, logicalWidth, scale } = layout;
+  const { graphWidth, logicalWidth } = layout;
   const p = box.graphHeight;
   drawTitleBand(context, box.top, logicalWidth, panel, showTitle);
 
@@ -168,8 +168,8 @@ function drawPanel<I>(
   // the frame's lower edge.
   context.fillStyle = FIGURE_COLORS.background;
   context.fillRect(0, box.graphTop, logicalWidth, p + FIGURE_TIME_BAND);
-  const image =
-    panel.render(Math.round(graphWidth * scale), Math.round(p * scale), scale) ?? panel.drawing;
+  const pixels = graphPixelSize(layout, index);
+  const image = panel.render(pixels.width, pixels.height, layout.scale) ?? panel.drawing;
   context.drawImage(image, FIGURE_LEFT_MARGIN, box.graphTop, graphWidth, p);
 
   if (panel.grid !== null) drawGrid(context, panel.grid, box.graphTop, graphWidth, p);

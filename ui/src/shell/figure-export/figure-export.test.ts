@@ -1,5 +1,6 @@
 import { deflateSync } from "node:zlib";
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { composeFigure } from "../../analysis/figure/compose-figure";
 import { crc32 } from "../../analysis/figure/figure-density";
 import { encodeFigureBytes, type FigureFormat } from "../../analysis/figure/encode-figure";
 import { CommandError } from "../../platform/invoke";
@@ -10,6 +11,7 @@ import {
   type ExportCanvas,
   type ExportImage,
   type FigureExportOptions,
+  type FigureJob,
 } from "./figure-export";
 
 function chunk(type: string, data: number[]): number[] {
@@ -18,7 +20,7 @@ function chunk(type: string, data: number[]): number[] {
   return [...word(data.length), ...body, ...word(crc32(new Uint8Array(body)))];
 }
 
-const PNG_URL = `data:image/png;base64,${Buffer.from([
+const PNG = new Uint8Array([
   0x89,
   0x50,
   0x4e,
@@ -30,10 +32,12 @@ const PNG_URL = `data:image/png;base64,${Buffer.from([
   ...chunk("IHDR", [0, 0, 0, 1, 0, 0, 0, 1, 8, 2, 0, 0, 0]),
   ...chunk("IDAT", [...deflateSync(new Uint8Array([0, 255, 255, 255]))]),
   ...chunk("IEND", []),
-]).toString("base64")}`;
+]);
 
 /** A canvas test double: drawing calls do nothing, encoding answers one white pixel. */
-function fakeCanvas(): ExportCanvas {
+function fakeCanvas(): ExportCanvas & {
+  convertToBlob(options: { type: string }): Promise<Blob>;
+} {
   const noop = () => undefined;
   const context = {
     fillStyle: "",
@@ -63,11 +67,12 @@ function fakeCanvas(): ExportCanvas {
     width: 0,
     height: 0,
     getContext: () => context,
-    toDataURL: () => PNG_URL,
+    convertToBlob: () => Promise.resolve(new Blob([PNG], { type: "image/png" })),
   };
 }
 
 const screenImage = { width: 800, height: 200 } as ExportImage;
+const renderedImage = { width: 2724, height: 1000 } as ExportImage;
 
 function graph(kind: DisplayedGraph["kind"], lane: number): DisplayedGraph {
   return { kind, lane, drawing: screenImage, size: { width: 908, height: 400 } };
@@ -76,6 +81,7 @@ function graph(kind: DisplayedGraph["kind"], lane: number): DisplayedGraph {
 function harness(save: (format: FigureFormat, bytes: Uint8Array) => Promise<unknown>) {
   const canvases: ExportCanvas[] = [];
   const rendered: unknown[] = [];
+  const jobs: FigureJob<ExportImage>[] = [];
   const errors: string[] = [];
   const afterPrint: (() => void)[] = [];
   const timers: (() => void)[] = [];
@@ -109,7 +115,19 @@ function harness(save: (format: FigureFormat, bytes: Uint8Array) => Promise<unkn
       canvases.push(canvas);
       return canvas;
     },
-    encode: (canvas, format, dpi) => Promise.resolve(encodeFigureBytes(canvas, format, dpi)),
+    // Composes as the figure worker does, on a canvas test double.
+    composeAndEncode: (job) => {
+      jobs.push(job);
+      const panels = job.panels.map((panel) => ({ ...panel, render: () => null }));
+      const canvas = composeFigure(panels, job, () => {
+        const made = fakeCanvas();
+        canvases.push(made);
+        return made;
+      });
+      if (canvas === null) return Promise.resolve({ ok: false, error: "no figure" });
+      return encodeFigureBytes(canvas, job.format, job.dpi);
+    },
+    prepareCompose: () => events.push("prepare-compose"),
     saveCanvasFile: save,
     showError: (key) => errors.push(key),
     closeMenu: () => events.push("close-menu"),
@@ -134,10 +152,21 @@ function harness(save: (format: FigureFormat, bytes: Uint8Array) => Promise<unkn
     displayedGraphs: () => graphs,
     renderGraphForExport: (request) => {
       rendered.push(request);
-      return screenImage;
+      return renderedImage;
     },
   });
-  return { exporter, canvases, rendered, errors, afterPrint, timers, rootClasses, events, graphs };
+  return {
+    exporter,
+    canvases,
+    rendered,
+    jobs,
+    errors,
+    afterPrint,
+    timers,
+    rootClasses,
+    events,
+    graphs,
+  };
 }
 
 afterEach(() => vi.restoreAllMocks());
@@ -158,7 +187,7 @@ describe("FigureExport", () => {
       settings: { canvasExportDpi: 600, canvasExportWidth: 3000, canvasExportHeight: 1400 },
       previewLimits: { maxWidth: 600, maxHeight: 320 },
     });
-    expect(h.events).toEqual(["close-menu", "close-menu"]);
+    expect(h.events).toEqual(["close-menu", "prepare-compose", "close-menu", "prepare-compose"]);
   });
 
   it("composes at the export size and saves PNG bytes carrying the resolution, then closes", async () => {
@@ -172,6 +201,10 @@ describe("FigureExport", () => {
     expect([h.canvases[0].width, h.canvases[0].height]).toEqual([3000, 1400]);
     expect(h.rendered).toEqual([
       { kind: "spectrogram", lane: 0, width: 2724, height: expect.any(Number), scale: 3 },
+    ]);
+    // The figure is composed from the graph drawn at the export size, laid out by the on-screen size.
+    expect(h.jobs[0].panels.map((p) => [p.drawing, p.drawingSize])).toEqual([
+      [renderedImage, { width: 908, height: 400 }],
     ]);
     const written = saved as { format: FigureFormat; bytes: Uint8Array } | null;
     if (written === null) throw new Error("nothing saved");

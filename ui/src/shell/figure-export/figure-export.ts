@@ -3,8 +3,10 @@
 // and printing the window's graphs. Drawing the figure and encoding it live in analysis/figure;
 // the dialog's view only reads this state and calls these methods.
 import {
-  beginFigure,
   composeFigure,
+  figurePanelLayout,
+  graphPixelSize,
+  panelsWithArea,
   type FigureCanvas,
   type FigurePanel,
 } from "../../analysis/figure/compose-figure";
@@ -30,10 +32,8 @@ import {
 export const PRINT_CLASS = "print-canva";
 const PRINT_CLASS_LIFETIME_MS = 1000;
 
-/** A canvas the figure can be drawn on, encoded from and shown; a page's canvas is one. */
-export interface ExportCanvas extends FigureCanvas<ExportImage> {
-  toDataURL(type: string, quality?: number): string;
-}
+/** A canvas the preview can be drawn on and shown; a page's canvas is one. */
+export type ExportCanvas = FigureCanvas<ExportImage>;
 
 /** What the figure draws from: an on-screen canvas or a re-rendered one. */
 export type ExportImage = CanvasImageSource & { readonly width: number; readonly height: number };
@@ -63,18 +63,34 @@ export interface FigureExportState {
   readonly saving: boolean;
 }
 
+/**
+ * A figure to compose and encode: its panels with their graphs already drawn at the figure's
+ * pixel size (`drawing`), its size, title flag, format and resolution.
+ */
+export interface FigureJob<I> {
+  readonly panels: readonly Omit<FigurePanel<I>, "render">[];
+  readonly width: number;
+  readonly height: number;
+  readonly showTitle: boolean;
+  readonly format: FigureFormat;
+  readonly dpi: number;
+}
+
 export interface FigureExportOptions<C extends ExportCanvas> {
   /** The view, settings and translated titles in force. */
   readonly scene: () => FigureSceneInputs;
+  /** A canvas for the preview. */
   readonly createCanvas: () => C;
-  /** The file's bytes for a composed figure, with the resolution written in. */
-  readonly encode: (canvas: C, format: FigureFormat, dpi: number) => Promise<EncodeResult>;
+  /** The file's bytes for the figure, with the resolution written in. */
+  readonly composeAndEncode: (job: FigureJob<ExportImage>) => Promise<EncodeResult>;
+  /** Gets composing ready ahead of an export; called when the dialog opens. */
+  readonly prepareCompose: () => void;
   /** Resolves where the file was written; rejects "dialog-cancelled" when the dialog was cancelled. */
   readonly saveCanvasFile: (format: FigureFormat, bytes: Uint8Array) => Promise<unknown>;
   readonly showError: (key: "error.saveCanvas") => void;
   readonly closeMenu: () => void;
   readonly windowSize: () => { readonly width: number; readonly height: number };
-  /** Lets the window paint once; the export composes one panel per frame. */
+  /** Lets the window paint once; the export draws one graph per frame. */
   readonly nextFrame: () => Promise<void>;
   readonly printing: {
     readonly rootClasses: Pick<DOMTokenList, "add" | "remove">;
@@ -116,6 +132,7 @@ export class FigureExport<C extends ExportCanvas = ExportCanvas> {
   openCanvasExportDialog(): void {
     const { width, height } = this.options.windowSize();
     this.options.closeMenu();
+    this.options.prepareCompose();
     this.set({
       dialogOpen: true,
       settings: reopenedSettings(this.state.settings),
@@ -158,33 +175,33 @@ export class FigureExport<C extends ExportCanvas = ExportCanvas> {
   }
 
   /**
-   * Composes at the export size one panel per frame, encodes and hands the bytes to the core's
-   * save dialog; closes the dialog once saved. A cancelled dialog keeps it open silently.
+   * Draws the graphs at the export size one per frame, has the figure composed and encoded, and
+   * hands the bytes to the core's save dialog; closes the dialog once saved. A cancelled dialog
+   * keeps it open silently.
    */
   async exportDisplayedCanvas(): Promise<void> {
     if (this.state.saving) return;
     const settings = this.state.settings;
+    const size = { width: settings.canvasExportWidth, height: settings.canvasExportHeight };
     this.set({ saving: true });
     try {
-      const composition = beginFigure(
-        this.panels(),
-        {
-          width: settings.canvasExportWidth,
-          height: settings.canvasExportHeight,
-          showTitle: settings.canvasExportShowTitle,
-        },
-        this.options.createCanvas,
-      );
-      if (composition === null) return;
-      for (const step of composition.steps) {
-        void step;
+      const panels = panelsWithArea(this.panels());
+      const layout = figurePanelLayout(panels, size);
+      if (layout === null) return;
+      const drawn: FigureJob<ExportImage>["panels"][number][] = [];
+      for (const [index, { render, ...panel }] of panels.entries()) {
+        const pixels = graphPixelSize(layout, index);
+        const drawing = render(pixels.width, pixels.height, layout.scale) ?? panel.drawing;
+        drawn.push({ ...panel, drawing });
         await this.options.nextFrame();
       }
-      const encoded = await this.options.encode(
-        composition.canvas,
-        settings.canvasExportFormat,
-        settings.canvasExportDpi,
-      );
+      const encoded = await this.options.composeAndEncode({
+        panels: drawn,
+        ...size,
+        showTitle: settings.canvasExportShowTitle,
+        format: settings.canvasExportFormat,
+        dpi: settings.canvasExportDpi,
+      });
       if (!encoded.ok) throw new Error(encoded.error);
       await this.options.saveCanvasFile(settings.canvasExportFormat, encoded.bytes);
       this.set({ dialogOpen: false });

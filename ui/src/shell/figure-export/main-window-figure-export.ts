@@ -1,13 +1,13 @@
-// Makes the main window's figure export with the page's facilities: canvases, the core's
-// "save_canvas_file" command, animation frames, the web view's print dialog, and the view,
+// Makes the main window's figure export with the page's facilities: canvases, the figure worker,
+// the core's "save_canvas_file" command, animation frames, the web view's print dialog, and the view,
 // settings and language the figure is drawn with. The operations themselves are FigureExport's.
-import { encodeFigureBytes, type FigureFormat } from "../../analysis/figure/encode-figure";
+import type { FigureFormat } from "../../analysis/figure/encode-figure";
 import { translate } from "../../i18n/translate";
 import { invokeCommand } from "../../platform/invoke";
 import type { MainWindowFrame } from "../frame/main-window-frame";
 import type { SettingsStore } from "../settings/settings-store";
 import { FigureExport } from "./figure-export";
-import { encodePngInWorker } from "./figure-png-encoding";
+import { composeFigureInWorker, prepareFigureWorker } from "./figure-worker-client";
 
 /** User Timing mark set when an export's bytes are handed to the core, for the benchmark. */
 export const FIGURE_BYTES_READY_MARK = "veloran:figure-bytes-ready";
@@ -34,12 +34,8 @@ export function createMainWindowFigureExport(options: {
       };
     },
     createCanvas: () => window.document.createElement("canvas"),
-    // PNG, the default and the largest to encode, is compressed in a worker; JPEG and SVG use
-    // the canvas's own encoders.
-    encode: (canvas, format, dpi) =>
-      format === "png" && typeof CompressionStream === "function"
-        ? encodePngInWorker(canvas, dpi)
-        : Promise.resolve(encodeFigureBytes(canvas, format, dpi)),
+    composeAndEncode: composeFigureInWorker,
+    prepareCompose: prepareFigureWorker,
     // The bytes go as a typed array so that the bridge sends them raw rather than as numbers.
     saveCanvasFile: (format: FigureFormat, bytes: Uint8Array) => {
       performance.mark(FIGURE_BYTES_READY_MARK);
