@@ -594,6 +594,18 @@ TEST(WavRange, ConvertsEveryEncoding) {
     expect_same_floats(range->data() + kRangeHeaderBytes,
                        reinterpret_cast<const std::uint8_t*>(row.expected.data()),
                        row.expected.size(), row.why);
+
+    // A reader filling memory of its own (the page's) gets the same bytes, whatever that memory
+    // held before.
+    const Result<WavRangeSource> source = open_wav_range(path, 0, frames);
+    ASSERT_TRUE(source.ok()) << source.error();
+    std::vector<float> own(range_response_bytes(source->metadata, source->range) / 4, -7.0f);
+    auto* own_bytes = reinterpret_cast<std::uint8_t*>(own.data());
+    const std::optional<Error> failure =
+        read_wav_range_into(source->fd, source->metadata, source->range, own_bytes);
+    ::close(source->fd);
+    ASSERT_FALSE(failure.has_value()) << failure->text;
+    EXPECT_EQ(Bytes(own_bytes, own_bytes + own.size() * 4), *range);
   }
 }
 

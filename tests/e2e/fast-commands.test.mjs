@@ -47,6 +47,13 @@ describe("byte commands on the fast path", () => {
       seconds: 1,
       bits: 24,
     });
+    // Six-byte frames are wider than their floats: read through a buffer of their own.
+    noiseRecording(path.join(folder, "stereo24.wav"), {
+      rate: 8000,
+      seconds: 1,
+      channels: 2,
+      bits: 24,
+    });
     fs.writeFileSync(path.join(folder, "notes.txt"), "not a recording");
     app = await launch();
   });
@@ -71,6 +78,12 @@ describe("byte commands on the fast path", () => {
         "read_wav_sample_range_f32",
         range(path.join(folder, "mono24.wav"), 0, 8000),
         32 + 8000 * 4,
+      ],
+      [
+        "a 24-bit stereo range",
+        "read_wav_sample_range_f32",
+        range(path.join(folder, "stereo24.wav"), 10, 7000),
+        32 + 7000 * 2 * 4,
       ],
       ["a start past the end", "read_wav_sample_range_f32", range(stereo, 9000, 10), 32],
       [

@@ -1,7 +1,8 @@
 // The application's side of the fast command path: command calls that a page sends as user
 // messages through the web-process extension, checked like window operations (an internal page,
 // the window's bridge token), dispatched like calls over the internal origin, and answered with
-// byte results in shared memory (one file descriptor) instead of WebKit's 8 KiB pieces.
+// byte results in shared memory (one file descriptor) instead of WebKit's 8 KiB pieces. A sample
+// range is checked here and read by the extension itself, straight into the page's memory.
 #include <gio/gunixfdlist.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -10,11 +11,14 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "bridge/command_body.hpp"
 #include "host/host.hpp"
 #include "veloran/guarded_call.hpp"
 #include "veloran/system_error.hpp"
+#include "wav/wav_commands.hpp"
+#include "wav/wav_reader.hpp"
 #include "web_extension/fast_invoke_protocol.hpp"
 
 namespace veloran {
@@ -88,6 +92,41 @@ void answer_call(WebKitUserMessage* message, CommandResult outcome) {
   }
 }
 
+// A sample range goes through every check of read_wav_sample_range_f32 here, off the main
+// thread, and the file's descriptor travels to the extension with the checked range: the read and
+// the conversion then happen in the web process, into the array the page receives.
+void start_range_call(WebKitUserMessage* message, CommandArgs& args) {
+  Result<SampleRangeRequest> request = sample_range_request(args);
+  if (!request) {
+    send_text(message, kErrorAnswer, request.error());
+    return;
+  }
+  auto source = std::make_shared<std::optional<WavRangeSource>>();
+  g_object_ref(message);
+  run_off_main_thread(
+      g_main_context_default(),
+      [request = std::move(request).value(), source]() {
+        Result<WavRangeSource> opened =
+            open_wav_range(request.path, request.start_sample, request.sample_count);
+        if (!opened) return CommandResult::error(opened.error());
+        *source = *opened;
+        return CommandResult::json(nullptr);
+      },
+      [message, source](CommandResult outcome) {
+        if (source->has_value()) {
+          const WavRangeSource& checked = source->value();
+          GUnixFDList* fds = g_unix_fd_list_new_from_array(&checked.fd, 1);  // takes the fd
+          webkit_user_message_send_reply(
+              message, webkit_user_message_new_with_fd_list(
+                           kWavRangeAnswer, pack_wav_range(checked.metadata, checked.range), fds));
+          g_object_unref(fds);
+        } else {
+          send_text(message, kErrorAnswer, outcome.error_text());
+        }
+        g_object_unref(message);
+      });
+}
+
 void start_call(AppWindow& window, WebKitUserMessage* message) {
   GVariant* parameters = webkit_user_message_get_parameters(message);
   if (parameters == nullptr || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sss)"))) {
@@ -107,6 +146,10 @@ void start_call(AppWindow& window, WebKitUserMessage* message) {
       command, nullptr, reinterpret_cast<const std::uint8_t*>(args_json), std::strlen(args_json));
   if (!args.ok()) {
     send_text(message, kErrorAnswer, args.error());
+    return;
+  }
+  if (std::strcmp(command, "read_wav_sample_range_f32") == 0) {
+    start_range_call(message, args.value());
     return;
   }
   g_object_ref(message);

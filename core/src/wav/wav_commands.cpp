@@ -25,13 +25,10 @@ CommandResult read_recorder_metadata_command(CommandArgs& args) {
 }
 
 CommandResult read_range_command(CommandArgs& args) {
-  const Result<std::string> path = args.string("path");
-  if (!path) return CommandResult::error(path.error());
-  const Result<std::uint64_t> start_sample = args.u64("startSample");
-  if (!start_sample) return CommandResult::error(start_sample.error());
-  const Result<std::uint64_t> sample_count = args.u64("sampleCount");
-  if (!sample_count) return CommandResult::error(sample_count.error());
-  Result<Bytes> response = read_wav_sample_range_f32(*path, *start_sample, *sample_count);
+  const Result<SampleRangeRequest> request = sample_range_request(args);
+  if (!request) return CommandResult::error(request.error());
+  Result<Bytes> response =
+      read_wav_sample_range_f32(request->path, request->start_sample, request->sample_count);
   if (!response) return CommandResult::error(response.error());
   return CommandResult::bytes(std::move(response).value());
 }
@@ -45,6 +42,16 @@ CommandResult read_audio_file_command(CommandArgs& args) {
 }
 
 }  // namespace
+
+Result<SampleRangeRequest> sample_range_request(CommandArgs& args) {
+  Result<std::string> path = args.string("path");
+  if (!path) return path.take_error();
+  const Result<std::uint64_t> start_sample = args.u64("startSample");
+  if (!start_sample) return start_sample.take_error();
+  const Result<std::uint64_t> sample_count = args.u64("sampleCount");
+  if (!sample_count) return sample_count.take_error();
+  return SampleRangeRequest{std::move(path).value(), *start_sample, *sample_count};
+}
 
 void register_wav_commands(Dispatcher& dispatcher) {
   dispatcher.add_blocking("read_wav_metadata", read_metadata_command);

@@ -318,28 +318,33 @@ Result<WavFileMetadata> read_wav_metadata_from_fd(int fd, const WavSystemCalls& 
   return parse_metadata(source, *length);
 }
 
-Result<Bytes> read_wav_range_from_fd(int fd, const WavFileMetadata& metadata,
-                                     std::uint64_t start_sample, std::uint64_t sample_count,
-                                     const WavSystemCalls& calls) {
+Result<WavRange> plan_wav_range(const WavFileMetadata& metadata, std::uint64_t start_sample,
+                                std::uint64_t sample_count) {
   if (sample_count > kMaxRangeFrames) {
     return Error{"Partial reads are limited to " + std::to_string(kMaxRangeFrames) +
                  " samples per channel."};
   }
   const std::uint64_t start = std::min(start_sample, metadata.sample_count);
-  const std::size_t frames = std::min(metadata.sample_count - start, sample_count);
+  return WavRange{start, std::min(metadata.sample_count - start, sample_count)};
+}
+
+std::size_t range_response_bytes(const WavFileMetadata& metadata, const WavRange& range) {
+  return kRangeHeaderBytes + 4 * static_cast<std::size_t>(range.frames) * metadata.channels;
+}
+
+std::optional<Error> read_wav_range_into(int fd, const WavFileMetadata& metadata,
+                                         const WavRange& range, std::uint8_t* response,
+                                         const WavSystemCalls& calls) {
+  const std::size_t frames = range.frames;
   const std::size_t channels = metadata.channels;
   const std::size_t block_align = metadata.block_align;
-
-  Result<Bytes> allocated = allocate_bytes(kRangeHeaderBytes + 4 * frames * channels);
-  if (!allocated) return allocated.take_error();
-  Bytes& response = allocated.value();
-  std::memcpy(response.data(), "VLR1", 4);
+  std::memcpy(response, "VLR1", 4);
   store_u32(&response[4], kRangeHeaderBytes);
   store_u32(&response[8], metadata.channels);
   store_u32(&response[12], metadata.sample_rate);
-  store_u64(&response[16], start);
+  store_u64(&response[16], range.start);
   store_u64(&response[24], frames);
-  if (frames == 0) return allocated;
+  if (frames == 0) return std::nullopt;
 
   // A frame of at most four bytes is no larger than its output, so the file's bytes are read
   // into the end of the response and converted there; wider frames need a buffer of their own.
@@ -348,23 +353,37 @@ Result<Bytes> read_wav_range_from_fd(int fd, const WavFileMetadata& metadata,
   std::unique_ptr<std::uint8_t[]> own_buffer;
   std::uint8_t* input = nullptr;
   if (in_place) {
-    input = response.data() + response.size() - input_bytes;
+    input = response + range_response_bytes(metadata, range) - input_bytes;
   } else {
     own_buffer.reset(new (std::nothrow) std::uint8_t[input_bytes]);
     if (!own_buffer) return Error{system_error_text(ENOMEM)};
     input = own_buffer.get();
   }
-  if (Failure failure =
-          read_exact(calls, fd, input, input_bytes, metadata.data_offset + start * block_align)) {
-    return *failure;
+  if (Failure failure = read_exact(calls, fd, input, input_bytes,
+                                   metadata.data_offset + range.start * block_align)) {
+    return failure;
   }
 
   Result<SampleKind> kind = sample_kind(metadata);
   if (!kind) return kind.take_error();
-  // The response's storage comes from operator new and the samples start 32 bytes in, so the
-  // floats are suitably aligned.
-  auto* output = reinterpret_cast<float*>(response.data() + kRangeHeaderBytes);
+  // Callers hand memory aligned for floats and the samples start 32 bytes in.
+  auto* output = reinterpret_cast<float*>(response + kRangeHeaderBytes);
   convert_kind(*kind, input, in_place, frames, block_align, channels, output);
+  return std::nullopt;
+}
+
+Result<Bytes> read_wav_range_from_fd(int fd, const WavFileMetadata& metadata,
+                                     std::uint64_t start_sample, std::uint64_t sample_count,
+                                     const WavSystemCalls& calls) {
+  Result<WavRange> range = plan_wav_range(metadata, start_sample, sample_count);
+  if (!range) return range.take_error();
+  // operator new's storage is suitably aligned for the floats.
+  Result<Bytes> allocated = allocate_bytes(range_response_bytes(metadata, *range));
+  if (!allocated) return allocated.take_error();
+  if (std::optional<Error> failure =
+          read_wav_range_into(fd, metadata, *range, allocated->data(), calls)) {
+    return *failure;
+  }
   return allocated;
 }
 
@@ -375,14 +394,33 @@ Result<WavFileMetadata> read_wav_metadata(const std::string& path, const WavSyst
   return read_wav_metadata_from_fd(file.fd(), calls);
 }
 
+Result<WavRangeSource> open_wav_range(const std::string& path, std::uint64_t start_sample,
+                                      std::uint64_t sample_count, const WavSystemCalls& calls) {
+  if (!has_extension(path, "wav")) return Error{kWavExtensionText};
+  const int fd = calls.open_read(path.c_str());
+  if (fd < 0) return Error{last_system_error_text()};
+  Result<WavFileMetadata> metadata = read_wav_metadata_from_fd(fd, calls);
+  Result<WavRange> range = metadata ? plan_wav_range(*metadata, start_sample, sample_count)
+                                    : Result<WavRange>(metadata.take_error());
+  if (!range) {
+    calls.close(fd);
+    return range.take_error();
+  }
+  return WavRangeSource{fd, *metadata, *range};
+}
+
 Result<Bytes> read_wav_sample_range_f32(const std::string& path, std::uint64_t start_sample,
                                         std::uint64_t sample_count, const WavSystemCalls& calls) {
-  if (!has_extension(path, "wav")) return Error{kWavExtensionText};
-  const OpenFile file(calls, calls.open_read(path.c_str()));
-  if (file.fd() < 0) return Error{last_system_error_text()};
-  Result<WavFileMetadata> metadata = read_wav_metadata_from_fd(file.fd(), calls);
-  if (!metadata) return metadata.take_error();
-  return read_wav_range_from_fd(file.fd(), *metadata, start_sample, sample_count, calls);
+  Result<WavRangeSource> source = open_wav_range(path, start_sample, sample_count, calls);
+  if (!source) return source.take_error();
+  const OpenFile file(calls, source->fd);
+  Result<Bytes> allocated = allocate_bytes(range_response_bytes(source->metadata, source->range));
+  if (!allocated) return allocated.take_error();
+  if (std::optional<Error> failure = read_wav_range_into(file.fd(), source->metadata, source->range,
+                                                         allocated->data(), calls)) {
+    return *failure;
+  }
+  return allocated;
 }
 
 Result<Bytes> read_audio_file(const std::string& path, const WavSystemCalls& calls) {

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "veloran/command.hpp"
@@ -55,6 +56,23 @@ const WavSystemCalls& real_wav_system_calls();
 Result<WavFileMetadata> read_wav_metadata_from_fd(
     int fd, const WavSystemCalls& calls = real_wav_system_calls());
 
+// The frames a range read delivers: the asked range clamped to the data.
+struct WavRange {
+  std::uint64_t start = 0;
+  std::uint64_t frames = 0;
+};
+// The checks a range read makes before reading: the frame limit, then the clamping.
+Result<WavRange> plan_wav_range(const WavFileMetadata& metadata, std::uint64_t start_sample,
+                                std::uint64_t sample_count);
+// Length of the "VLR1" response of `range`.
+std::size_t range_response_bytes(const WavFileMetadata& metadata, const WavRange& range);
+// Writes the complete "VLR1" response of `range` into `response`, memory of
+// range_response_bytes() aligned for floats that the caller owns: the file's bytes are read
+// straight into it and converted there, so a reader in another process fills its own memory.
+std::optional<Error> read_wav_range_into(int fd, const WavFileMetadata& metadata,
+                                         const WavRange& range, std::uint8_t* response,
+                                         const WavSystemCalls& calls = real_wav_system_calls());
+
 // Frames [start, start + count) clamped to the data, as a complete "VLR1" response: one
 // allocation of the response and one positioned read of exactly the frames' bytes. `metadata`
 // must be what read_wav_metadata_from_fd returned for this descriptor.
@@ -65,6 +83,16 @@ Result<Bytes> read_wav_range_from_fd(int fd, const WavFileMetadata& metadata,
 // The three commands' work on a path, with their extension checks first.
 Result<WavFileMetadata> read_wav_metadata(const std::string& path,
                                           const WavSystemCalls& calls = real_wav_system_calls());
+// What read_wav_sample_range_f32 checks before it reads, in its order: the extension, the open,
+// the metadata and the range. The descriptor is the caller's to close.
+struct WavRangeSource {
+  int fd = -1;
+  WavFileMetadata metadata;
+  WavRange range;
+};
+Result<WavRangeSource> open_wav_range(const std::string& path, std::uint64_t start_sample,
+                                      std::uint64_t sample_count,
+                                      const WavSystemCalls& calls = real_wav_system_calls());
 Result<Bytes> read_wav_sample_range_f32(const std::string& path, std::uint64_t start_sample,
                                         std::uint64_t sample_count,
                                         const WavSystemCalls& calls = real_wav_system_calls());

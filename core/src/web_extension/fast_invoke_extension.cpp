@@ -1,7 +1,7 @@
 // The web-process side of the fast command path: gives the internal origin's top-level pages a
 // function that sends one command call to the application as a user message and hands the
-// answer back to the page, byte answers copied from shared memory into an ArrayBuffer off the
-// page's thread. It reads no file and checks no token itself: the application does both.
+// answer back to the page, byte answers filled into an ArrayBuffer off the page's thread. It checks
+// no token and opens no file itself: the application does both and hands over checked ranges.
 #include <gio/gunixfdlist.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,11 +10,16 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <utility>
 
+#include "veloran/system_error.hpp"
 #include "web_extension/fast_invoke_protocol.hpp"
 
 namespace {
 
+using namespace veloran;
 using namespace veloran::fast_invoke;
 
 constexpr const char* kOrigin = "veloran://app/";
@@ -47,34 +52,48 @@ void finish(PendingInvoke* pending) {
 
 // An answer's bytes on their way into the page. The array is allocated by JavaScriptCore, whose
 // web process keeps array memory in a cage of its own (memory mapped here cannot back an
-// ArrayBuffer there), and is filled from the shared memory on a worker thread; the reference
-// held here keeps it alive and in place until the page gets it.
+// ArrayBuffer there), and is filled on a worker thread: copied from shared memory, or read from
+// the WAV file and converted in place, so that a sample range's only copy is from the file's
+// pages into the array. The reference held here keeps the array alive and in place until the
+// page gets it.
 struct Filling {
   PendingInvoke* pending;
   JSCValue* array;
   std::uint8_t* data;
   std::size_t size;
   int fd;
-  bool complete;
+  // Set for a sample range; otherwise `fd` holds the answer's bytes.
+  std::optional<std::pair<WavFileMetadata, WavRange>> wav_range;
+  std::optional<std::string> failure;
 };
+
+std::optional<std::string> copy_shared(const Filling& filling) {
+  std::size_t done = 0;
+  while (done < filling.size) {
+    const ssize_t count =
+        pread(filling.fd, filling.data + done, filling.size - done, static_cast<off_t>(done));
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return kUnreadableText;
+    done += static_cast<std::size_t>(count);
+  }
+  return std::nullopt;
+}
 
 void fill_in_thread(GTask* /*task*/, gpointer /*source*/, gpointer data, GCancellable*) {
   auto* filling = static_cast<Filling*>(data);
-  std::size_t done = 0;
-  while (done < filling->size) {
-    const ssize_t count =
-        pread(filling->fd, filling->data + done, filling->size - done, static_cast<off_t>(done));
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) break;
-    done += static_cast<std::size_t>(count);
+  if (!filling->wav_range) {
+    filling->failure = copy_shared(*filling);
+  } else if (std::optional<Error> failure =
+                 read_wav_range_into(filling->fd, filling->wav_range->first,
+                                     filling->wav_range->second, filling->data)) {
+    filling->failure = std::move(failure->text);
   }
-  filling->complete = done == filling->size;
 }
 
 void deliver_filled(GObject* /*source*/, GAsyncResult* result, gpointer /*data*/) {
   auto* filling = static_cast<Filling*>(g_task_get_task_data(G_TASK(result)));
-  if (!filling->complete) {
-    reject_with(*filling->pending, kUnreadableText);
+  if (filling->failure) {
+    reject_with(*filling->pending, filling->failure->c_str());
     return;
   }
   JSCValue* buffer = jsc_value_typed_array_get_buffer(filling->array);
@@ -82,21 +101,24 @@ void deliver_filled(GObject* /*source*/, GAsyncResult* result, gpointer /*data*/
   g_object_unref(buffer);
 }
 
-// Takes `pending` and `fd`.
-void start_filling(PendingInvoke* pending, int fd) {
-  struct stat info {};
-  if (fstat(fd, &info) != 0) {
-    close(fd);
-    reject_with(*pending, kUnreadableText);
-    finish(pending);
-    return;
-  }
-  const auto size = static_cast<std::size_t>(info.st_size);
+// Takes `pending` and `fd`; `size` bytes go into the page.
+void start_filling(PendingInvoke* pending, int fd, std::size_t size,
+                   std::optional<std::pair<WavFileMetadata, WavRange>> wav_range) {
   JSCValue* array = jsc_value_new_typed_array(jsc_value_get_context(pending->resolve),
                                               JSC_TYPED_ARRAY_UINT8, size);
   std::size_t length = 0;
-  auto* data = static_cast<std::uint8_t*>(jsc_value_typed_array_get_data(array, &length));
-  auto* filling = new Filling{pending, array, data, size, fd, false};
+  auto* data = array != nullptr
+                   ? static_cast<std::uint8_t*>(jsc_value_typed_array_get_data(array, &length))
+                   : nullptr;
+  if (data == nullptr || length != size) {
+    // The page's memory refused the answer: the same words as the core's own refused allocation.
+    close(fd);
+    if (array != nullptr) g_object_unref(array);
+    reject_with(*pending, system_error_text(ENOMEM).c_str());
+    finish(pending);
+    return;
+  }
+  auto* filling = new Filling{pending, array, data, size, fd, std::move(wav_range), std::nullopt};
   GTask* task = g_task_new(nullptr, nullptr, deliver_filled, nullptr);
   g_task_set_task_data(task, filling, [](gpointer owned_data) {
     auto* owned = static_cast<Filling*>(owned_data);
@@ -109,19 +131,32 @@ void start_filling(PendingInvoke* pending, int fd) {
   g_object_unref(task);
 }
 
+int sent_descriptor(WebKitUserMessage* answer) {
+  GUnixFDList* fds = webkit_user_message_get_fd_list(answer);
+  return fds != nullptr && g_unix_fd_list_get_length(fds) == 1 ? g_unix_fd_list_get(fds, 0, nullptr)
+                                                               : -1;
+}
+
 // Takes `pending`.
 void deliver_answer(PendingInvoke* pending, WebKitUserMessage* answer) {
   const char* kind = webkit_user_message_get_name(answer);
-  if (std::strcmp(kind, kBytesAnswer) == 0) {
-    GUnixFDList* fds = webkit_user_message_get_fd_list(answer);
-    const int fd = fds != nullptr && g_unix_fd_list_get_length(fds) == 1
-                       ? g_unix_fd_list_get(fds, 0, nullptr)
-                       : -1;
-    if (fd >= 0) {
-      start_filling(pending, fd);
+  const bool is_bytes = std::strcmp(kind, kBytesAnswer) == 0;
+  if (is_bytes || std::strcmp(kind, kWavRangeAnswer) == 0) {
+    const int fd = sent_descriptor(answer);
+    struct stat info {};
+    WavFileMetadata metadata;
+    WavRange range;
+    if (fd >= 0 && is_bytes && fstat(fd, &info) == 0) {
+      start_filling(pending, fd, static_cast<std::size_t>(info.st_size), std::nullopt);
       return;
     }
-    reject_with(*pending, "The shared answer is missing.");
+    if (fd >= 0 && !is_bytes &&
+        unpack_wav_range(webkit_user_message_get_parameters(answer), metadata, range)) {
+      start_filling(pending, fd, range_response_bytes(metadata, range), std::pair{metadata, range});
+      return;
+    }
+    if (fd >= 0) close(fd);
+    reject_with(*pending, fd >= 0 ? kUnreadableText : "The shared answer is missing.");
     finish(pending);
     return;
   }
