@@ -11,6 +11,7 @@ import {
   createBufferTimeline,
   createFileTimeline,
   deleteTimelineRange,
+  insertChannels,
   replaceTimelineRange,
   type EditTimeline,
 } from "./edit-timeline";
@@ -157,28 +158,46 @@ describe("saving a document with a timeline", () => {
 });
 
 describe("streaming a long document to the core", () => {
-  it("sends the header then pieces of at most 2,000,000 frames, and the file holds every sample", async () => {
+  it("names the file's stretches for the core to copy and sends held samples in pieces of at most 2,000,000 frames", async () => {
     const { core, controller, store } = documentHarness({
-      "/rec/long.wav": patternFile(2, 384000, 4_500_000, 24),
+      "/rec/long.wav": patternFile(1, 384000, 30_000, 24),
     });
     await controller.openFile(fileNode("/rec/long.wav"));
     const base = store.getSnapshot().timeline as EditTimeline;
-    store.dispatch(
-      { type: "set-timeline", value: deleteTimelineRange(base, { start: 10, end: 20 }) },
-      { type: "set-dirty", value: true },
+    // A pasted clip longer than one piece: it goes in two.
+    const held = Float32Array.from({ length: 2_100_000 }, (_, i) => ((i % 200) - 100) / 128);
+    const edited = insertChannels(deleteTimelineRange(base, { start: 10, end: 20 }), 1000, [held]);
+    store.dispatch({ type: "set-timeline", value: edited }, { type: "set-dirty", value: true });
+    const readsBefore = core.rangeReads.length;
+    core.saveDialogAnswer = "/out/long.wav";
+
+    await expect(controller.saveCurrentFile(true)).resolves.toBe(true);
+    expect(core.frameCopies).toEqual([
+      { path: "/rec/long.wav", startSample: 0, sampleCount: 10 },
+      { path: "/rec/long.wav", startSample: 20, sampleCount: 990 },
+      { path: "/rec/long.wav", startSample: 1010, sampleCount: 28_990 },
+    ]);
+    // The recording's samples never came through the page.
+    expect(core.rangeReads.slice(readsBefore).filter((r) => r.path === "/rec/long.wav")).toEqual(
+      [],
     );
-    await expect(controller.saveCurrentFile()).resolves.toBe(true);
-    expect(core.largestPiece).toBe(2_000_000 * 2 * 3);
-    const written = core.files.get("/rec/long.wav");
-    expect(written?.frames).toBe(4_499_990);
+    expect(core.largestPiece).toBe(2_000_000 * 3);
+    const written = core.files.get("/out/long.wav");
+    expect(written?.frames).toBe(2_129_990);
     expect(written?.bitsPerSample).toBe(24);
-    const expected = patternFile(2, 384000, 4_500_000);
-    for (const [start, count] of [
-      [0, 10],
-      [4_000_000, 1000],
-    ]) {
+    const expected = patternFile(1, 384000, 30_000);
+    const heldCopy = { ...expected, sample: (_: number, f: number) => held[f] };
+    for (const [start, count, source, from] of [
+      [0, 10, expected, 0],
+      [10, 990, expected, 20],
+      [1000, 100, heldCopy, 0],
+      [2_000_990, 20, heldCopy, 1_999_990],
+      [2_100_990, 10, heldCopy, 2_099_990],
+      [2_101_000, 1000, expected, 1010],
+      [2_128_990, 1000, expected, 29_000],
+    ] as const) {
       const block = await controller.readAudioRange(start, count);
-      expect(firstMismatch(block.channels[1], expected, 1, start + (start > 0 ? 10 : 0))).toBe(-1);
+      expect(firstMismatch(block.channels[0], source, 0, from)).toBe(-1);
     }
   });
 
@@ -276,6 +295,8 @@ describe("saving a document without a timeline", () => {
   it("writes the samples in memory as 64-bit float, unclipped, and keeps the format fields only", async () => {
     const { core, controller, store } = documentOf(10);
     await expect(controller.saveCurrentFile()).resolves.toBe(true);
+    // The recorder's metadata chunks of the file it came from are kept.
+    expect(core.saveCalls[0]).toMatchObject({ path: "/rec/a.wav", keepChunksFrom: "/rec/a.wav" });
     expect(core.saveCalls[0].bytes.byteLength).toBe(44 + 10 * 2 * 8);
     expect(Array.from(decodeWavBytes(core.saveCalls[0].bytes).channels[0])).toEqual(
       Array.from({ length: 10 }, (_, i) => i * 0.25),
