@@ -12,6 +12,7 @@ import {
   createFileTimeline,
   deleteTimelineRange,
   insertChannels,
+  readTimelineRange,
   replaceTimelineRange,
   type EditTimeline,
 } from "./edit-timeline";
@@ -90,11 +91,17 @@ describe("saving a document with a timeline", () => {
     const base = opened.timeline as EditTimeline;
     const cut = deleteTimelineRange(base, { start: 100, end: 1100 });
     const edited = replaceTimelineRange(cut, { start: 5000, end: 5004 }, [
-      Float32Array.from([0.5, -0.5, 0.25, -0.25]),
+      // Full scale and 0.3 have no exact 16-bit code: the file holds them one step lower.
+      Float32Array.from([1, -0.5, 0.3, -0.25]),
     ]);
+    // The window an edit leaves: the edited timeline's first 2,000,000 frames.
+    const window = await readTimelineRange(edited, 0, 2_000_000, (path, start, count) =>
+      core.readWavSampleRange(path, start, count),
+    );
     store.dispatch(
       { type: "set-history", value: [{ ...snapshotOf(base), sampleRate: 384000 }] },
       { type: "set-timeline", value: edited },
+      { type: "set-channels", value: window.channels },
       { type: "set-dirty", value: true },
     );
 
@@ -124,7 +131,12 @@ describe("saving a document with a timeline", () => {
     const head = (await controller.readAudioRange(0, 6000)).channels[0];
     expect(head[99]).toBeCloseTo(patternSample(0, 99), 4);
     expect(Math.abs(head[200] - patternSample(0, 1200))).toBeLessThanOrEqual(LSB);
-    expect(Array.from(head.subarray(5000, 5004))).toEqual([0.5, -0.5, 0.25, -0.25]);
+    expect(Array.from(head.subarray(5000, 5004))).toEqual([
+      32767 / 32768,
+      -0.5,
+      9830 / 32768,
+      -0.25,
+    ]);
   });
 
   it("keeps the history when saving to another file", async () => {

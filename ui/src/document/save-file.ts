@@ -20,6 +20,7 @@ import {
 } from "./edit-timeline";
 import { isDialogCancelled } from "../platform/invoke";
 import {
+  asWritten,
   encodeWav,
   encodeWavFrames,
   encodeWavHeader,
@@ -167,13 +168,19 @@ async function saveTimeline(
     active.path === "" ? undefined : active.path,
   );
   const savedTimeline = await timelineOfWrittenFile(commands, written, channelCount, frames, rate);
-  const fileReader = commands.readWavSampleRange.bind(commands);
-  // The window the document holds, read again from the file just written.
+  // The window the document holds, as the file just written holds it: every sample there went
+  // through the encoder (the core's copies follow the same rules), so encoding and decoding the
+  // window here gives what reading it back from the file would, without the round trip.
   const held = store.getSnapshot();
   const start = held.audioWindowStartSample;
   const count = Math.max(0, Math.min(loadedFrameCount(held), frames - start));
   const window =
-    count > 0 ? await readTimelineRange(savedTimeline, start, count, fileReader) : null;
+    count > 0 && held.timeline === timeline
+      ? asWritten(
+          held.channels.map((samples) => samples.subarray(0, count)),
+          format,
+        )
+      : null;
 
   store.update((now) => {
     // An edit that landed while the file was written keeps its timeline and stays unsaved.
@@ -191,9 +198,7 @@ async function saveTimeline(
         ? {
             timeline: savedTimeline,
             channels:
-              window !== null && now.audioWindowStartSample === start
-                ? window.channels
-                : now.channels,
+              window !== null && now.audioWindowStartSample === start ? window : now.channels,
             startSample: now.audioWindowStartSample,
           }
         : undefined,
