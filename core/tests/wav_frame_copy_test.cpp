@@ -5,6 +5,7 @@
 #include "wav/wav_frame_copy.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cmath>
@@ -49,11 +50,18 @@ struct Copied {
 Copied copy(const std::string& path, std::uint64_t start, std::uint64_t count,
             WavSampleEncoding target) {
   Copied copied;
-  const Result<std::monostate> outcome =
-      copy_wav_frames(path, start, count, target, [&](std::span<const std::uint8_t> bytes) {
+  const FrameSink sink{
+      [&](std::span<const std::uint8_t> bytes) {
         copied.bytes.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         return Result<std::monostate>{std::monostate{}};
-      });
+      },
+      [&](int fd, std::uint64_t offset, std::uint64_t length) {
+        std::string stretch(length, '\0');
+        const ssize_t got = ::pread(fd, stretch.data(), length, static_cast<off_t>(offset));
+        copied.bytes += stretch.substr(0, got < 0 ? 0 : static_cast<std::size_t>(got));
+        return Result<std::uint64_t>{static_cast<std::uint64_t>(got < 0 ? 0 : got)};
+      }};
+  const Result<std::monostate> outcome = copy_wav_frames(path, start, count, target, sink);
   if (!outcome) copied.error = outcome.error();
   return copied;
 }

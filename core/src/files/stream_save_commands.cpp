@@ -83,6 +83,14 @@ Result<std::monostate> keep_chunks_in(StagedFile& file, const std::string& sourc
       });
 }
 
+// Frames go into the staged file: encoded bytes appended, stretches of a source copied whole.
+FrameSink frame_sink(StagedFile& file) {
+  return {[&file](std::span<const std::uint8_t> bytes) { return file.append(bytes); },
+          [&file](int fd, std::uint64_t offset, std::uint64_t length) {
+            return file.append_file_range(fd, offset, length);
+          }};
+}
+
 std::string offered_name(const std::optional<std::string>& current) {
   if (current) {
     const std::optional<std::string_view> name = file_name(*current);
@@ -165,9 +173,8 @@ void register_stream_save_commands(Dispatcher& dispatcher, FileDialogs* dialogs)
     if (!encoding) return CommandResult::error(encoding.error());
     const std::shared_ptr<StagedSave> save = saves->find(*token);
     if (!save) return CommandResult::error(kUnknownSave);
-    const Result<std::monostate> copied = copy_wav_frames(
-        *source, *start, *count, *encoding,
-        [&](std::span<const std::uint8_t> bytes) { return save->file->append(bytes); });
+    const Result<std::monostate> copied =
+        copy_wav_frames(*source, *start, *count, *encoding, frame_sink(*save->file));
     if (!copied) {
       // As for a failed piece: the save ends and the previous file stays.
       saves->take(*token);

@@ -1,5 +1,5 @@
-// The frame copy: a byte copy in large blocks when the encodings match, otherwise the range
-// reader's floats re-encoded block by block. Memory stays the same whatever the range's length.
+// The frame copy: a stretch of the file handed on whole when the encodings match, otherwise the
+// range reader's floats re-encoded block by block. Memory stays the same whatever the length.
 #include "wav/wav_frame_copy.hpp"
 
 #include <algorithm>
@@ -17,8 +17,6 @@ namespace {
 constexpr const char* kChangedText = "The file changed while it was being read.";
 constexpr std::uint16_t kFormatPcm = 1;
 constexpr std::uint16_t kFormatFloat = 3;
-// Large enough that a copy runs at the disk's pace, small enough to be no memory concern.
-constexpr std::size_t kRawBlockBytes = 8 * 1024 * 1024;
 constexpr std::uint64_t kConvertedBlockFrames = 65536;
 
 std::size_t bytes_per_sample(const WavSampleEncoding& encoding) {
@@ -72,23 +70,13 @@ bool stores_target_bytes(const WavFileMetadata& source, const WavSampleEncoding&
 }
 
 Result<std::monostate> copy_bytes(int fd, const WavFileMetadata& source, std::uint64_t start,
-                                  std::uint64_t count, const ByteSink& sink,
-                                  const WavSystemCalls& calls) {
-  const std::uint64_t frame_bytes = source.block_align;
-  const std::uint64_t block_frames = std::max<std::uint64_t>(1, kRawBlockBytes / frame_bytes);
-  std::vector<std::uint8_t> block(
-      static_cast<std::size_t>(std::min(block_frames, count) * frame_bytes));
-  for (std::uint64_t done = 0; done < count;) {
-    const std::uint64_t frames = std::min(block_frames, count - done);
-    const std::span<std::uint8_t> piece(block.data(),
-                                        static_cast<std::size_t>(frames * frame_bytes));
-    if (Failure failure = read_exact(calls, fd, piece.data(), piece.size(),
-                                     source.data_offset + (start + done) * frame_bytes)) {
-      return *failure;
-    }
-    if (Result<std::monostate> given = sink(piece); !given) return given;
-    done += frames;
-  }
+                                  std::uint64_t count, const FrameSink& sink) {
+  const std::uint64_t length = count * source.block_align;
+  const Result<std::uint64_t> copied =
+      sink.file_range(fd, source.data_offset + start * source.block_align, length);
+  if (!copied) return copied.take_error();
+  // The file was long enough when its header was read: it shrank since.
+  if (*copied != length) return Error{kChangedText};
   return std::monostate{};
 }
 
@@ -143,7 +131,7 @@ Result<WavSampleEncoding> writable_sample_encoding(std::uint64_t audio_format,
 
 Result<std::monostate> copy_wav_frames(const std::string& path, std::uint64_t start,
                                        std::uint64_t count, const WavSampleEncoding& target,
-                                       const ByteSink& sink, const WavSystemCalls& calls) {
+                                       const FrameSink& sink, const WavSystemCalls& calls) {
   if (!has_extension(path, "wav")) return Error{kWavExtensionText};
   const OpenFile file(calls, calls.open_read(path.c_str()));
   if (file.fd() < 0) return Error{last_system_error_text()};
@@ -155,9 +143,9 @@ Result<std::monostate> copy_wav_frames(const std::string& path, std::uint64_t st
     return Error{kChangedText};
   }
   if (stores_target_bytes(*source, target)) {
-    return copy_bytes(file.fd(), *source, start, count, sink, calls);
+    return copy_bytes(file.fd(), *source, start, count, sink);
   }
-  return copy_converted(file.fd(), *source, start, count, target, sink, calls);
+  return copy_converted(file.fd(), *source, start, count, target, sink.bytes, calls);
 }
 
 }  // namespace veloran
