@@ -116,6 +116,23 @@ function playbackState(driver) {
   return run(driver, "return playback.getSnapshot();");
 }
 
+/**
+ * Waits until the application has played a file of `seconds` to its end and the sound server
+ * has passed on the last of it. The application's own end comes first: a silence inside the
+ * sound on a busy machine must not be taken for the end of it.
+ */
+async function playedOut(driver, recording, seconds) {
+  await driver.waitUntil(
+    () => playbackState(driver),
+    (state) => !state.isPlaying && state.currentTime === seconds,
+    { what: "playback to end", timeoutMs: 40000 },
+  );
+  await recording.waitUntil(
+    () => soundSoFar(recording).sounding > 0 && soundSoFar(recording).silentTail > 0.5,
+    "the last of the sound to be recorded",
+  );
+}
+
 describe("listening through the sound server", () => {
   let sound;
   let app;
@@ -216,16 +233,7 @@ describe("listening through the sound server", () => {
     await run(driver, "playback.setPlaybackRate(0.1);");
     const recording = sound.record();
     await press(driver, " ");
-    await recording.waitUntil(
-      () => soundSoFar(recording).silentTail > 0.5 && soundSoFar(recording).sounding > 0,
-      "the slowed tone to be played out",
-      40000,
-    );
-    await driver.waitUntil(
-      () => playbackState(driver),
-      (state) => !state.isPlaying && state.currentTime === seconds,
-      { what: "playback to end" },
-    );
+    await playedOut(driver, recording, seconds);
     const result = measure(await recording.stop());
     const [start, end] = result.extent;
     assert.ok(Math.abs(result.dominant - 4000) <= 40, `heard at ${result.dominant} Hz`);
@@ -244,11 +252,7 @@ describe("listening through the sound server", () => {
     await openWhole(driver, file, 38400 * seconds);
     const recording = sound.record();
     await press(driver, " ");
-    await recording.waitUntil(
-      () => soundSoFar(recording).silentTail > 0.5 && soundSoFar(recording).sounding > 0,
-      "the slowed tone to be played out",
-      40000,
-    );
+    await playedOut(driver, recording, seconds);
     const result = measure(await recording.stop());
     const [start, end] = result.extent;
     assert.ok(Math.abs(result.dominant - 400) <= 4, `heard at ${result.dominant} Hz`);

@@ -180,6 +180,31 @@ describe("heterodyne rendering", () => {
     expect(out[441 + 100]).not.toBeCloseTo(out[441 + 300], 3);
   });
 
+  it("renders again from what was heard when the reference changes", async () => {
+    const s = 44100;
+    const environment = new FakeAudioEnvironment(OUTPUT_RATE);
+    const renderer = new HeterodyneRenderer(environment, { onStart: () => {}, onStop: () => {} });
+    renderer.start({
+      startTime: 0,
+      endTime: 10,
+      frequency: 40000,
+      interpretationFactor: 1,
+      loop: true,
+      samples: memorySamples(tone(s, 41000, 10), s),
+    });
+    await settle();
+    const output = environment.lastOutput;
+    for (let block = 0; block < 20; block++) output.pull();
+    output.time = 0.25;
+    expect(renderer.currentTime()).toBeCloseTo(0.25, 6);
+    renderer.setFrequency(41000);
+    expect(output.discards).toBe(1);
+    // The next block is the first one rendered after the heard quarter second.
+    output.pull();
+    output.time += HETERODYNE_BLOCK_FRAMES / OUTPUT_RATE;
+    expect(renderer.currentTime()).toBeCloseTo(0.25 + HETERODYNE_BLOCK_FRAMES / OUTPUT_RATE, 6);
+  });
+
   it("streams channel 0 of a source with the same output as from memory", async () => {
     const s = 96000;
     const x = tone(s, 41000, 8.5);

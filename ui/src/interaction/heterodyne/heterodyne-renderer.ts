@@ -73,6 +73,9 @@ export class HeterodyneRenderer {
   private frequency = 0;
   private position = 0;
   private requestId = 0;
+  private range = { start: 0, end: 0 };
+  private loop = false;
+  private interpretationFactor = 1;
 
   constructor(
     private readonly environment: AudioEnvironment,
@@ -83,8 +86,9 @@ export class HeterodyneRenderer {
     return this.output !== null;
   }
 
+  /** Seconds of the document heard so far: the render position, less what is still queued. */
   currentTime(): number {
-    return this.samples ? this.position / this.samples.sampleRate : 0;
+    return this.samples ? this.heardPosition() / this.samples.sampleRate : 0;
   }
 
   start(request: HeterodyneStart): void {
@@ -103,8 +107,11 @@ export class HeterodyneRenderer {
 
   stop(resetPosition: boolean): void {
     this.requestId++;
-    if (resetPosition) this.position = 0;
-    if (!this.output) return;
+    if (!this.output) {
+      if (resetPosition) this.position = 0;
+      return;
+    }
+    this.position = resetPosition ? 0 : this.heardPosition();
     this.output.close();
     this.output = null;
     this.mixer = null;
@@ -116,11 +123,17 @@ export class HeterodyneRenderer {
     const { sampleRate, totalSamples } = this.samples;
     this.position = clamp(Math.floor(seconds * sampleRate), 0, totalSamples);
     this.mixer?.restartAt(this.position);
+    this.output?.discardAhead();
   }
 
   setFrequency(hertz: number): void {
     this.frequency = hertz;
-    if (this.mixer) this.mixer.frequency = hertz;
+    if (!this.mixer) return;
+    this.mixer.frequency = hertz;
+    // The new reference is heard at once: rendering starts again from what was heard.
+    this.position = this.heardPosition();
+    this.mixer.restartAt(this.position);
+    this.output?.discardAhead();
   }
 
   /** Stops and forgets the samples (and with them a stream's cached chunks). */
@@ -135,9 +148,12 @@ export class HeterodyneRenderer {
     requestId: number,
   ): void {
     const { samples } = request;
-    this.output = this.environment.openOutput(1, HETERODYNE_BLOCK_FRAMES, ([channel]) => {
-      if (requestId === this.requestId) this.renderBlock(request, range, channel, requestId);
-    });
+    this.range = range;
+    this.loop = request.loop;
+    this.interpretationFactor = request.interpretationFactor;
+    this.output = this.environment.openOutput(1, HETERODYNE_BLOCK_FRAMES, ([channel]) =>
+      requestId === this.requestId ? this.renderBlock(request, range, channel, requestId) : 0,
+    );
     const timing = {
       documentRate: samples.sampleRate,
       interpretationFactor: request.interpretationFactor,
@@ -154,11 +170,11 @@ export class HeterodyneRenderer {
     range: { readonly start: number; readonly end: number },
     channel: Float32Array,
     requestId: number,
-  ): void {
+  ): number {
     const { samples } = request;
     const mixer = this.mixer;
     const output = this.output;
-    if (!mixer || !output) return;
+    if (!mixer || !output) return 0;
     const step = heterodyneStep({
       documentRate: samples.sampleRate,
       interpretationFactor: request.interpretationFactor,
@@ -173,7 +189,7 @@ export class HeterodyneRenderer {
           this.environment.defer(() => {
             if (requestId === this.requestId) this.stop(false);
           });
-          return;
+          return channel.length;
         }
         this.position = range.start;
         mixer.restartAt(this.position);
@@ -181,12 +197,29 @@ export class HeterodyneRenderer {
       }
       const value = mixer.valueAt(this.position, samples.totalSamples, samples.sampleAt);
       if (value === undefined) {
-        channel.fill(0, frame);
         samples.keepBuffered(Math.floor(this.position));
-        return;
+        return frame;
       }
       channel[frame] = value;
       this.position += step;
     }
+    return channel.length;
+  }
+
+  /** The render position moved back by the output still queued, wrapped into a looped range. */
+  private heardPosition(): number {
+    const output = this.output;
+    const samples = this.samples;
+    if (!output || !samples) return this.position;
+    const step = heterodyneStep({
+      documentRate: samples.sampleRate,
+      interpretationFactor: this.interpretationFactor,
+      outputRate: output.sampleRate,
+    });
+    const heard = this.position - output.queuedSeconds() * output.sampleRate * step;
+    const { start, end } = this.range;
+    const length = Math.min(end, samples.totalSamples) - start;
+    if (!this.loop || heard >= start || length <= 0) return Math.max(0, heard);
+    return start + ((((heard - start) % length) + length) % length);
   }
 }

@@ -2,17 +2,25 @@
 // against a substitute in tests: an audio output that pulls blocks, a deferred task, and for the
 // media player a media element with object addresses. Only the browser version touches the page.
 
-/** A running audio output that calls its render function for every block. */
+/** A running audio output that calls its render function for every block, ahead of time. */
 export interface AudioOutput {
   readonly sampleRate: number;
-  /** Seconds of audio the output has played since it was opened. */
+  /** Seconds of rendered audio the output has played since it was opened. */
   currentTime(): number;
+  /** Seconds rendered but not played yet. */
+  queuedSeconds(): number;
+  /** Drops what was rendered but not played, and renders again from the renderer's state. */
+  discardAhead(): void;
   resume(): void;
   close(): void;
 }
 
-/** Fills `channels` (one array of the block's length per output channel). */
-export type RenderBlock = (channels: readonly Float32Array[]) => void;
+/**
+ * Writes into `channels` (one array of the block's length per output channel) from frame 0 and
+ * answers how many frames it wrote; fewer than the block's length means nothing more can be
+ * rendered for now (a chunk is missing, or the end was reached) and is asked again later.
+ */
+export type RenderBlock = (channels: readonly Float32Array[]) => number;
 
 /** The part of a media element the media player uses. */
 export interface MediaElementLike {

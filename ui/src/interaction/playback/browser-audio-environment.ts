@@ -1,6 +1,6 @@
-// The players' platform in the web view: an audio context per output with a script processor
-// that renders on the page's thread, microtasks, and media elements behind object addresses.
-// Rendering on the page's thread keeps the chunk cache and the players in one place.
+// The players' platform in the web view: an audio context per output whose audio worklet plays
+// blocks the page rendered ahead (its module comes from the application's origin, whose policy
+// refuses blob: scripts), microtasks, and media elements behind object addresses.
 
 import type {
   AudioEnvironment,
@@ -8,29 +8,59 @@ import type {
   MediaElementLike,
   RenderBlock,
 } from "./audio-environment";
+import { RenderAhead } from "./render-ahead";
+import processorUrl from "./render-ahead-processor.ts?worker&url";
+import { RENDER_AHEAD_PROCESSOR, type PlayReport } from "./render-ahead-queue";
 
 function openOutput(channelCount: number, blockFrames: number, render: RenderBlock): AudioOutput {
   const context = new AudioContext({ latencyHint: "interactive" });
-  const processor = context.createScriptProcessor(blockFrames, 0, channelCount);
-  processor.onaudioprocess = (event) => {
-    const { outputBuffer } = event;
-    const channels = Array.from({ length: outputBuffer.numberOfChannels }, (_, channel) =>
-      outputBuffer.getChannelData(channel),
-    );
-    render(channels);
-  };
-  processor.connect(context.destination);
+  const { sampleRate } = context;
+  let ahead: RenderAhead | null = null;
+  let node: AudioWorkletNode | null = null;
+  let closed = false;
+  context.audioWorklet
+    .addModule(processorUrl)
+    .then(() => {
+      if (closed) return;
+      const worklet = new AudioWorkletNode(context, RENDER_AHEAD_PROCESSOR, {
+        numberOfInputs: 0,
+        numberOfOutputs: 1,
+        outputChannelCount: [channelCount],
+      });
+      const queue = new RenderAhead({
+        channelCount,
+        blockFrames,
+        sampleRate,
+        render,
+        post: (message, transfer) => worklet.port.postMessage(message, transfer),
+      });
+      worklet.port.onmessage = (event: MessageEvent<PlayReport>) => {
+        if (!closed) queue.receiveReport(event.data, context.currentTime);
+      };
+      queue.topUp(context.currentTime);
+      worklet.connect(context.destination);
+      node = worklet;
+      ahead = queue;
+    })
+    .catch((error: unknown) => {
+      console.error("Unable to start the audio output.", error);
+    });
   return {
-    sampleRate: context.sampleRate,
-    currentTime: () => context.currentTime,
+    sampleRate,
+    currentTime: () => (ahead ? ahead.playedFrames(context.currentTime) / sampleRate : 0),
+    queuedSeconds: () => (ahead ? ahead.queuedFrames(context.currentTime) / sampleRate : 0),
+    discardAhead: () => ahead?.discardAhead(context.currentTime),
     resume: () => {
       context.resume().catch((error: unknown) => {
         console.error("Unable to start the audio output.", error);
       });
     },
     close: () => {
-      processor.onaudioprocess = null;
-      processor.disconnect();
+      closed = true;
+      if (node) {
+        node.port.onmessage = null;
+        node.disconnect();
+      }
       context.close().catch((error: unknown) => {
         console.error("Unable to close the audio output.", error);
       });

@@ -151,10 +151,19 @@ describe("PlaybackController", () => {
     await settle();
     nextFrame();
     expect(controller.getSnapshot()).toMatchObject({ currentTime: 1, isPlaying: true });
-    // One second of real time at 1000 samples a second is 1000 output frames.
-    environment.lastOutput.pull(1500);
-    nextFrame();
-    expect(controller.getSnapshot().currentTime).toBeCloseTo(1.5);
+    // One second of real time at 1000 samples a second is 1000 output frames. Rendered 1.5 s
+    // ahead, the render position has looped to 1.5 s; what was heard lags behind it.
+    const output = environment.lastOutput;
+    output.pull(1500);
+    for (const { played, heard } of [
+      { played: 0.25, heard: 1.25 },
+      { played: 1.25, heard: 1.25 },
+      { played: 1.5, heard: 1.5 },
+    ]) {
+      output.time = played;
+      nextFrame();
+      expect(controller.getSnapshot().currentTime).toBeCloseTo(heard);
+    }
 
     controller.toggleHeterodyne();
     expect(controller.getSnapshot()).toMatchObject({

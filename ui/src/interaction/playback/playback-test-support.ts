@@ -1,6 +1,6 @@
 // Test doubles for the players: an audio environment whose outputs the test pulls block by
-// block with a hand-set clock, a media element that records what it was told, and a playback
-// source over a plain array whose reads the test can hold back or fail.
+// block with a hand-set clock of what was played, a media element that records what it was
+// told, and a playback source over a plain array whose reads the test can hold back or fail.
 
 import type {
   AudioEnvironment,
@@ -15,6 +15,10 @@ export class FakeAudioOutput implements AudioOutput {
   time = 0;
   closed = false;
   resumed = false;
+  discards = 0;
+  /** Frames the last pull wrote. */
+  written = 0;
+  private renderedFrames = 0;
 
   constructor(
     readonly sampleRate: number,
@@ -27,6 +31,15 @@ export class FakeAudioOutput implements AudioOutput {
     return this.time;
   }
 
+  queuedSeconds(): number {
+    return Math.max(0, this.renderedFrames / this.sampleRate - this.time);
+  }
+
+  discardAhead(): void {
+    this.discards++;
+    this.renderedFrames = Math.min(this.renderedFrames, this.time * this.sampleRate);
+  }
+
   resume(): void {
     this.resumed = true;
   }
@@ -35,10 +48,11 @@ export class FakeAudioOutput implements AudioOutput {
     this.closed = true;
   }
 
-  /** Renders one block and returns its channels. */
+  /** Renders one block and returns its channels; `time` is set apart, as the output plays. */
   pull(frames = this.blockFrames): Float32Array[] {
     const channels = Array.from({ length: this.channelCount }, () => new Float32Array(frames));
-    this.render(channels);
+    this.written = this.render(channels);
+    this.renderedFrames += this.written;
     return channels;
   }
 }

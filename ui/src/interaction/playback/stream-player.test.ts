@@ -32,16 +32,19 @@ describe("StreamPlayer rendering", () => {
     expect(Array.from(environment.lastOutput.pull(4)[0])).toEqual([39.5, 40, 40.5, 41]);
   });
 
-  it("renders silence without advancing while a chunk is missing", async () => {
+  it("stops the block at a missing chunk without advancing, and goes on once it arrives", async () => {
     const { environment, source, player } = setUp({ samples: 200, sourceRate: 10, outputRate: 10 });
     player.playFrom(3.8);
     await settle();
     source.hold = true;
-    expect(Array.from(environment.lastOutput.pull(4)[0])).toEqual([39, 40, 0, 0]);
-    expect(Array.from(environment.lastOutput.pull(2)[0])).toEqual([0, 0]);
+    const output = environment.lastOutput;
+    expect(Array.from(output.pull(4)[0])).toEqual([39, 40, 0, 0]);
+    expect(output.written).toBe(2);
+    output.pull(2);
+    expect(output.written).toBe(0);
     source.releaseHeld();
     await settle();
-    expect(Array.from(environment.lastOutput.pull(2)[0])).toEqual([41, 42]);
+    expect(Array.from(output.pull(2)[0])).toEqual([41, 42]);
   });
 
   it("finishes once the end has been heard and the output's tail played, then plays again from the start", async () => {
@@ -116,6 +119,10 @@ describe("StreamPlayer clock", () => {
     output.time = 1;
     expect(player.currentTime()).toBeCloseTo(1);
     player.setRate(0.5);
+    // What was rendered ahead at rate 1 is dropped; rendering goes on from what was heard.
+    expect(output.discards).toBe(1);
+    expect(Array.from(output.pull(3)[0])).toEqual([1001, 1001.5, 1002]);
+    output.pull(997);
     output.time = 2;
     expect(player.currentTime()).toBeCloseTo(1.5);
 
@@ -125,6 +132,45 @@ describe("StreamPlayer clock", () => {
     player.playSequence();
     await settle();
     expect(environment.lastOutput.pull(1)[0][0]).toBe(1501);
+  });
+
+  it("a seek while playing drops what was rendered ahead and renders from the new place", async () => {
+    const { environment, callbacks, player } = setUp({
+      samples: 10000,
+      sourceRate: 1000,
+      outputRate: 1000,
+    });
+    player.playFrom(0);
+    await settle();
+    const output = environment.lastOutput;
+    output.pull(1500);
+    output.time = 0.5;
+    player.seek(7);
+    await settle();
+    expect(output.discards).toBe(1);
+    expect(callbacks.times.at(-1)).toBe(7);
+    expect(player.currentTime()).toBe(7);
+    expect(Array.from(output.pull(2)[0])).toEqual([7001, 7002]);
+  });
+
+  it("pauses at a time with what was rendered ahead dropped, and resumes there", async () => {
+    const { environment, callbacks, player } = setUp({
+      samples: 10000,
+      sourceRate: 1000,
+      outputRate: 1000,
+    });
+    player.playFrom(1);
+    await settle();
+    const output = environment.lastOutput;
+    output.pull(1500); // rendered past the pause time
+    output.time = 0.9;
+    player.pauseAt(2);
+    expect(output.closed).toBe(true);
+    expect(callbacks.events.at(-1)).toBe("pause");
+    expect(player.currentTime()).toBe(2);
+    player.playSequence();
+    await settle();
+    expect(environment.lastOutput.pull(1)[0][0]).toBe(2001);
   });
 
   it("stop returns to the start", async () => {

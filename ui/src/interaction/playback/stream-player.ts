@@ -61,6 +61,10 @@ export class StreamPlayer {
   setRate(rate: number): void {
     this.rebaseClock();
     this.playbackRate = rate;
+    if (!this.output) return;
+    // What was rendered ahead at the old rate is dropped, so the new rate is heard at once.
+    this.positionSample = this.clockPositionSample;
+    this.output.discardAhead();
   }
 
   playFrom(seconds: number): void {
@@ -112,21 +116,23 @@ export class StreamPlayer {
     this.lastTimeUpdateSample = this.positionSample;
     this.resetClock();
     this.callbacks.onTimeChange(time);
-    if (this.output) void this.cache?.ensureChunk(this.positionSample);
+    if (!this.output) return;
+    void this.cache?.ensureChunk(this.positionSample);
+    this.output.discardAhead();
   }
 
   pauseAt(seconds: number): void {
+    this.stopOutput();
     this.seek(seconds);
-    this.pause();
+    this.callbacks.onPause();
   }
 
   private startOutput(source: PlaybackSource, cache: SampleChunkCache, requestId: number): void {
     this.output = this.environment.openOutput(
       source.channelCount,
       NORMAL_BLOCK_FRAMES,
-      (channels) => {
-        if (requestId === this.requestId) this.renderBlock(source, cache, channels, requestId);
-      },
+      (channels) =>
+        requestId === this.requestId ? this.renderBlock(source, cache, channels, requestId) : 0,
     );
     this.resetClock();
     this.output.resume();
@@ -138,16 +144,17 @@ export class StreamPlayer {
     cache: SampleChunkCache,
     channels: readonly Float32Array[],
     requestId: number,
-  ): void {
+  ): number {
     const output = this.output;
-    if (!output) return;
+    if (!output) return 0;
     const frames = channels[0]?.length ?? 0;
     const step = (source.sampleRate * Math.max(MIN_RATE, this.playbackRate)) / output.sampleRate;
     const end = source.totalSamples;
     cache.ensureBuffered(Math.floor(this.positionSample));
     for (let frame = 0; frame < frames; frame++) {
       if (this.positionSample >= end) {
-        silence(channels, frame);
+        // Silence after the end keeps the output's clock running through the tail.
+        for (const channel of channels) channel.fill(0, frame);
         // The last rendered blocks are still on their way to the speaker; finishing when the
         // clock says they were heard keeps the end of the sound.
         if (this.heardSample() >= end) {
@@ -159,16 +166,15 @@ export class StreamPlayer {
             });
           }
         }
-        return;
+        return frames;
       }
       const whole = Math.floor(this.positionSample);
       const fraction = this.positionSample - whole;
       for (let channel = 0; channel < channels.length; channel++) {
         const first = cache.sampleAt(channel, whole);
         if (first === undefined) {
-          silence(channels, frame);
           void cache.ensureChunk(whole);
-          return;
+          return frame;
         }
         const next = whole + 1 < end ? cache.sampleAt(channel, whole + 1) : undefined;
         channels[channel][frame] = first + ((next ?? first) - first) * fraction;
@@ -182,6 +188,7 @@ export class StreamPlayer {
       this.lastTimeUpdateSample = this.positionSample;
       this.callbacks.onTimeChange(this.currentTime());
     }
+    return frames;
   }
 
   private finish(source: PlaybackSource): void {
@@ -222,10 +229,6 @@ export class StreamPlayer {
     this.output.close();
     this.output = null;
   }
-}
-
-function silence(channels: readonly Float32Array[], fromFrame: number): void {
-  for (const channel of channels) channel.fill(0, fromFrame);
 }
 
 export function clamp(value: number, low: number, high: number): number {
