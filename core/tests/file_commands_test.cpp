@@ -17,10 +17,13 @@
 namespace veloran {
 namespace {
 
+using namespace std::string_literals;
+using test_support::chunk;
 using test_support::dispatch_and_wait;
 using test_support::FileTree;
 using test_support::listing_order;
 using test_support::read_file;
+using test_support::riff;
 
 // Answers each dialog from a queue and records what it was asked to show.
 class ScriptedDialogs final : public FileDialogs {
@@ -221,6 +224,42 @@ TEST(FileCommandsWithoutDialogs, DialogCommandsSayNoneIsAvailable) {
   ASSERT_TRUE(saved.is_json()) << error_of(saved);
   EXPECT_EQ(saved.json_value(), target);
   EXPECT_EQ(read_file(target), "RIFF");
+}
+
+TEST_F(FileCommands, AWholeFileSaveKeepsTheRecordingsMetadataChunks) {
+  const std::string guan = chunk("guan", "GUANO|Version: 1.0\nTE: 9\n");  // odd-sized
+  const std::string list = chunk("LIST", "INFO" + chunk("INAM", "night\0"s));
+  const std::string fmt = chunk("fmt ", std::string(16, '\x01'));
+  const std::string source =
+      tree_.file("night.wav", riff(fmt + guan + "\0"s + chunk("data", "abcd") + list));
+  const std::string written = riff(fmt + chunk("data", "xyz"));
+  struct Row {
+    const char* what;
+    Json keep;
+    std::string expected;
+  };
+  const Row rows[] = {
+      {"from the recording", source,
+       riff(fmt + chunk("data", "xyz") + "\0"s + guan + "\0"s + list)},
+      {"nothing asked", nullptr, written},
+      {"a recording without chunks", tree_.file("plain.wav", riff(fmt + chunk("data", "ab"))),
+       written},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string target = tree_.path("saved.wav");
+    const CommandResult saved = call("save_audio_file", {{"path", target},
+                                                         {"bytes", byte_array(written)},
+                                                         {"saveAs", false},
+                                                         {"keepChunksFrom", row.keep}});
+    ASSERT_TRUE(saved.is_json()) << error_of(saved);
+    EXPECT_EQ(read_file(target), row.expected);
+  }
+  EXPECT_EQ(error_of(call("save_audio_file", {{"path", tree_.path("x.wav")},
+                                              {"bytes", byte_array(written)},
+                                              {"saveAs", false},
+                                              {"keepChunksFrom", "notes.txt"}})),
+            "The file must use the .wav extension.");
 }
 
 TEST_F(FileCommands, SaveExtensionRules) {

@@ -120,4 +120,19 @@ inline CommandResult dispatch_and_wait(const Dispatcher& dispatcher, CommandArgs
   return std::move(*outcome);
 }
 
+// Little-endian 32-bit field, and RIFF pieces built from it: a chunk (its pad byte left to the
+// caller) and a RIFF WAVE file of the given chunks with an exact size field.
+inline std::string le32(std::uint32_t value) {
+  return {static_cast<char>(value), static_cast<char>(value >> 8), static_cast<char>(value >> 16),
+          static_cast<char>(value >> 24)};
+}
+
+inline std::string chunk(const std::string& id, const std::string& body) {
+  return id + le32(static_cast<std::uint32_t>(body.size())) + body;
+}
+
+inline std::string riff(const std::string& chunks) {
+  return "RIFF" + le32(static_cast<std::uint32_t>(4 + chunks.size())) + "WAVE" + chunks;
+}
+
 }  // namespace veloran::test_support

@@ -18,10 +18,13 @@ namespace veloran {
 namespace {
 
 using namespace std::string_literals;
+using test_support::chunk;
 using test_support::dispatch_and_wait;
 using test_support::FileTree;
+using test_support::le32;
 using test_support::listing_order;
 using test_support::read_file;
+using test_support::riff;
 
 // A save dialog that answers one fixed choice (nullopt: cancelled) and records the name offered.
 class FixedSaveDialog final : public FileDialogs {
@@ -123,20 +126,6 @@ TEST_F(StreamSave, DialogAndExtensionRules) {
             "No such file or directory (os error 2)");
 }
 
-std::string le32(std::uint32_t value) {
-  return {static_cast<char>(value), static_cast<char>(value >> 8), static_cast<char>(value >> 16),
-          static_cast<char>(value >> 24)};
-}
-
-std::string chunk(const std::string& id, const std::string& body) {
-  return id + le32(static_cast<std::uint32_t>(body.size())) + body;
-}
-
-// A RIFF WAVE file of the given chunks (pad bytes included by the caller), its size field exact.
-std::string riff(const std::string& chunks) {
-  return "RIFF" + le32(static_cast<std::uint32_t>(4 + chunks.size())) + "WAVE" + chunks;
-}
-
 const std::string kFmt = chunk("fmt ", std::string(16, '\x01'));
 // An odd-sized GUANO chunk with CRLF lines, as recorders write it, and a LIST/INFO chunk.
 const std::string kGuan = chunk("guan", "GUANO|Version: 1.0\r\nTE: 10\r\nMake: Bat\r\n");
@@ -201,6 +190,94 @@ TEST_F(StreamSave, AFailureWhileKeepingTheChunksLeavesThePreviousFile) {
   std::vector<std::string> names = listing_order(tree_.path());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"folder.wav", "kept.wav"}));
+}
+
+// A 16-bit mono recording of four frames: "ab", "cd", "ef", "gh".
+std::string recording16(const std::string& data = "abcdefgh") {
+  const std::string fmt = "\x01\x00\x01\x00"s + le32(8000) + le32(16000) + "\x02\x00\x10\x00"s;
+  return riff(chunk("fmt ", fmt) + chunk("data", data));
+}
+
+Json frames_of(const std::string& token, const std::string& source, std::uint64_t start,
+               std::uint64_t count) {
+  return {{"token", token},   {"path", source},      {"startSample", start}, {"sampleCount", count},
+          {"audioFormat", 1}, {"bitsPerSample", 16}, {"channels", 1}};
+}
+
+TEST_F(StreamSave, CopiesFramesOfARecordingBetweenPiecesFromThePage) {
+  const std::string source = tree_.file("source.wav", recording16());
+  const std::string target = tree_.file("edited.wav", "previous");
+  const std::string token = begin(target);
+  ASSERT_TRUE(append(token, "head").is_json());
+  const CommandResult copied = call("append_audio_save_frames", frames_of(token, source, 1, 2));
+  ASSERT_TRUE(copied.is_json()) << copied.error_text();
+  ASSERT_TRUE(append(token, "xy").is_json());
+  ASSERT_TRUE(call("append_audio_save_frames", frames_of(token, source, 0, 1)).is_json());
+  EXPECT_EQ(read_file(target), "previous");
+  ASSERT_TRUE(call("finish_audio_save", {{"token", token}}).is_json());
+  EXPECT_EQ(read_file(target), "headcdefxyab");
+}
+
+TEST_F(StreamSave, AFrameCopyThatFailsEndsTheSaveAndLeavesThePreviousFile) {
+  struct Case {
+    const char* what;
+    std::string source;  // a path
+    std::string error;
+  };
+  const Case cases[] = {
+      {"missing source", tree_.path("gone.wav"), "No such file or directory (os error 2)"},
+      {"source cut since it was opened", tree_.file("cut.wav", recording16("abcd")),
+       "The file changed while it was being read."},
+  };
+  const std::string target = tree_.file("kept.wav", "previous");
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.what);
+    const std::string token = begin(target);
+    ASSERT_TRUE(append(token, "head").is_json());
+    EXPECT_EQ(error_text_of(call("append_audio_save_frames", frames_of(token, each.source, 1, 3))),
+              each.error);
+    EXPECT_EQ(error_text_of(append(token, "more")), "This save is no longer in progress.");
+    EXPECT_EQ(read_file(target), "previous");
+  }
+  std::vector<std::string> names = listing_order(tree_.path());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"cut.wav", "kept.wav"}));
+}
+
+TEST_F(StreamSave, RefusesHostileFrameCopyArgumentsAndKeepsTheSave) {
+  const std::string source = tree_.file("source.wav", recording16());
+  const std::string target = tree_.path("out.wav");
+  const std::string token = begin(target);
+  struct Case {
+    const char* key;
+    Json value;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"startSample", -1,
+       "invalid args `startSample` for command `append_audio_save_frames`: expected a "
+       "non-negative integer"},
+      {"sampleCount", 1.5,
+       "invalid args `sampleCount` for command `append_audio_save_frames`: expected a "
+       "non-negative integer"},
+      {"path", 7, "invalid args `path` for command `append_audio_save_frames`: expected a string"},
+      {"audioFormat", 2,
+       "A WAV file can be written as 8, 16, 24 or 32-bit PCM or 32 or 64-bit float."},
+      {"bitsPerSample", 12,
+       "A WAV file can be written as 8, 16, 24 or 32-bit PCM or 32 or 64-bit float."},
+      {"channels", 0, "The channel count of the WAV file is invalid."},
+      {"path", tree_.file("notes.txt", recording16()), "The file must use the .wav extension."},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.key);
+    Json arguments = frames_of(token, source, 0, 1);
+    arguments[each.key] = each.value;
+    EXPECT_EQ(error_text_of(call("append_audio_save_frames", arguments)), each.error);
+  }
+  // Refused arguments end nothing: the save goes on.
+  ASSERT_TRUE(call("append_audio_save_frames", frames_of(token, source, 3, 1)).is_json());
+  ASSERT_TRUE(call("finish_audio_save", {{"token", token}}).is_json());
+  EXPECT_EQ(read_file(target), "gh");
 }
 
 }  // namespace

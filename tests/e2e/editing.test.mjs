@@ -3,7 +3,7 @@
 // file compared frame by frame with what SciPy and NumPy compute from the original.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
@@ -27,6 +27,39 @@ function reference(...args) {
   return JSON.parse(
     execFileSync("/usr/bin/python3", [REFERENCE, ...args.map(String)], { encoding: "utf8" }),
   );
+}
+
+// A WAV file of 0.1 s at 48 kHz in the given encoding, its samples drawn from a fixed seed:
+// integer codes of every value, or floats within ±1.5 (beyond full scale, as float files allow).
+function encodedRecording(file, { audioFormat, bits, channels }) {
+  const frames = 4800;
+  const width = bits / 8;
+  const data = Buffer.alloc(frames * channels * width);
+  let seed = 0x2545f491 ^ (audioFormat * 131 + bits * 7 + channels);
+  const next = () => {
+    seed = (Math.imul(seed, 1103515245) + 12345) >>> 0;
+    return seed / 2 ** 32;
+  };
+  for (let at = 0; at < data.length; at += width) {
+    if (audioFormat === 3 && bits === 32) data.writeFloatLE(next() * 3 - 1.5, at);
+    else if (audioFormat === 3) data.writeDoubleLE(next() * 3 - 1.5, at);
+    else for (let b = 0; b < width; b += 1) data[at + b] = Math.floor(next() * 256);
+  }
+  const header = Buffer.alloc(44);
+  header.write("RIFF", 0);
+  header.writeUInt32LE(36 + data.length, 4);
+  header.write("WAVEfmt ", 8);
+  header.writeUInt32LE(16, 16);
+  header.writeUInt16LE(audioFormat, 20);
+  header.writeUInt16LE(channels, 22);
+  header.writeUInt32LE(48000, 24);
+  header.writeUInt32LE(48000 * channels * width, 28);
+  header.writeUInt16LE(channels * width, 32);
+  header.writeUInt16LE(bits, 34);
+  header.write("data", 36);
+  header.writeUInt32LE(data.length, 40);
+  writeFileSync(file, Buffer.concat([header, data]));
+  return { file, frames, data };
 }
 
 async function run(driver, body, ...args) {
@@ -220,6 +253,46 @@ describe("editing, saved through the save dialog", () => {
       channels: [1, 1],
       firstDifference: null,
     });
+  });
+
+  test("every sample encoding: stretches the core copies hold the recording's bytes, as the page's encoder writes them", async () => {
+    for (const encoding of [
+      { audioFormat: 1, bits: 8 },
+      { audioFormat: 1, bits: 16 },
+      { audioFormat: 1, bits: 24 },
+      { audioFormat: 1, bits: 32 },
+      { audioFormat: 3, bits: 32 },
+      { audioFormat: 3, bits: 64 },
+    ]) {
+      for (const channels of [1, 2]) {
+        const name = `encoding ${encoding.audioFormat}-${encoding.bits}-${channels}`;
+        const { file, frames, data } = encodedRecording(path.join(folder, `${name}.wav`), {
+          ...encoding,
+          channels,
+        });
+        await open(driver, file, frames);
+        // The whole recording copied and pasted in front of itself: the pasted half is encoded
+        // by the page from the samples it read, the other half is copied by the core.
+        await select(driver, 0, frames / 48000);
+        await pressWithCtrl(driver, "c");
+        await waitForDocument(driver, (state) => state.clipboard === frames, `${name}: copy`);
+        await select(driver, 0, frames / 48000);
+        await pressWithCtrl(driver, "v");
+        await waitForDocument(driver, (state) => state.length === 2 * frames, `${name}: paste`);
+        const saved = path.join(folder, `${name} saved.wav`);
+        await saveAs(driver, portal, saved);
+        const bytes = readFileSync(saved);
+        assert.equal(bytes.readUInt32LE(40), 2 * data.length, name);
+        const pasted = bytes.subarray(44, 44 + data.length);
+        const copied = bytes.subarray(44 + data.length, 44 + 2 * data.length);
+        assert.ok(copied.equals(data), `${name}: the copied half is the recording's bytes`);
+        // The page holds 32-bit floats, which carry every 8, 16 and 24-bit code and every
+        // 32-bit float exactly: there both paths write the same bytes. 32-bit integers and
+        // 64-bit floats lose bits on that way, which the core's copy keeps.
+        const exact = encoding.bits <= 24 || (encoding.audioFormat === 3 && encoding.bits === 32);
+        if (exact) assert.ok(pasted.equals(copied), `${name}: both paths write the same bytes`);
+      }
+    }
   });
 
   test("the left channel copied into a new blank file is a mono file of exactly that channel", async () => {

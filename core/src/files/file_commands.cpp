@@ -19,6 +19,7 @@
 #include "files/file_save.hpp"
 #include "files/path_text.hpp"
 #include "files/text_encoding.hpp"
+#include "wav/metadata_chunk_copy.hpp"
 
 namespace veloran {
 namespace {
@@ -79,10 +80,25 @@ CommandResult write_answering_path(const std::string& target, std::span<const st
   return CommandResult::json(lossy_utf8(target));
 }
 
-CommandResult save_wav(std::string target, const Bytes& bytes) {
+// With `keep_chunks_from`, the recorder metadata chunks of that recording follow the new data.
+CommandResult save_wav(std::string target, const Bytes& bytes,
+                       const std::optional<std::string>& keep_chunks_from) {
   if (!file_extension(target)) target += ".wav";
   if (!save_keeps_extension(target, {"wav"})) return CommandResult::error(kWavExtensionText);
-  return write_answering_path(target, bytes);
+  if (!keep_chunks_from) return write_answering_path(target, bytes);
+  Bytes kept = bytes;
+  const Result<std::monostate> added = keep_metadata_chunks(
+      *keep_chunks_from, kept.size(),
+      [&](std::span<const std::uint8_t> more) {
+        kept.insert(kept.end(), more.begin(), more.end());
+        return Result<std::monostate>{std::monostate{}};
+      },
+      [&](std::uint64_t offset, std::span<const std::uint8_t> field) {
+        std::copy(field.begin(), field.end(), kept.begin() + static_cast<std::ptrdiff_t>(offset));
+        return Result<std::monostate>{std::monostate{}};
+      });
+  if (!added) return CommandResult::error(added.error());
+  return write_answering_path(target, kept);
 }
 
 CommandResult save_table(std::string target, const std::string& content, TextEncoding encoding) {
@@ -227,10 +243,17 @@ void register_file_commands(Dispatcher& dispatcher, FileDialogs* dialogs) {
     if (!bytes) return reply(CommandResult::error(bytes.error()));
     const Result<bool> save_as = args.boolean("saveAs");
     if (!save_as) return reply(CommandResult::error(save_as.error()));
+    const Result<std::optional<std::string>> keep = args.optional_string("keepChunksFrom");
+    if (!keep) return reply(CommandResult::error(keep.error()));
+    if (*keep && !has_extension(**keep, "wav")) {
+      return reply(CommandResult::error(kWavExtensionText));
+    }
     auto shared_bytes = std::make_shared<const Bytes>(std::move(*bytes));
     save_with_optional_dialog(
         context, dialogs, *path, *save_as, FileFilter{"Wave audio", {"wav"}}, "Veloran_file.wav",
-        [shared_bytes](const std::string& target) { return save_wav(target, *shared_bytes); },
+        [shared_bytes, keep = *keep](const std::string& target) {
+          return save_wav(target, *shared_bytes, keep);
+        },
         std::move(reply));
   });
 

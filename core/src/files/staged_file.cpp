@@ -8,9 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 #include "files/path_text.hpp"
 #include "veloran/system_error.hpp"
@@ -66,6 +68,42 @@ Result<std::monostate> StagedFile::append(std::span<const std::uint8_t> bytes) {
     size_ += static_cast<std::uint64_t>(written);
   }
   return std::monostate{};
+}
+
+Result<std::uint64_t> StagedFile::append_file_range(int source_fd, std::uint64_t offset,
+                                                    std::uint64_t length) {
+  if (fd_ < 0) return Error{system_error_text(EBADF)};
+  std::uint64_t done = 0;
+  while (done < length) {
+    auto from = static_cast<off64_t>(offset + done);
+    const ssize_t copied = ::copy_file_range(source_fd, &from, fd_, nullptr, length - done, 0);
+    if (copied < 0 && errno == EINTR) continue;
+    if (copied < 0 && done == 0 &&
+        (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+      break;  // these file systems cannot copy between each other: read and write instead
+    }
+    if (copied < 0) return Error{last_system_error_text()};
+    if (copied == 0) return done;
+    done += static_cast<std::uint64_t>(copied);
+    size_ += static_cast<std::uint64_t>(copied);
+  }
+  if (done == length) return done;
+  constexpr std::uint64_t kBlockBytes = 8 * 1024 * 1024;
+  std::vector<std::uint8_t> block(static_cast<std::size_t>(std::min(kBlockBytes, length)));
+  while (done < length) {
+    const auto want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), length - done));
+    const ssize_t got = ::pread(source_fd, block.data(), want, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return Error{last_system_error_text()};
+    if (got == 0) return done;
+    if (Result<std::monostate> added = append({block.data(), static_cast<std::size_t>(got)});
+        !added) {
+      return added.take_error();
+    }
+    done += static_cast<std::uint64_t>(got);
+  }
+  return done;
 }
 
 Result<std::monostate> StagedFile::overwrite(std::uint64_t offset,

@@ -25,6 +25,11 @@ class StagedFile {
 
   // Adds bytes at the end of what was written so far.
   Result<std::monostate> append(std::span<const std::uint8_t> bytes);
+  // Adds `length` bytes of the open file `source_fd` from `offset`, copied inside the kernel
+  // where the file systems allow it (no pass through this process's memory), else read and
+  // written in large blocks. Answers the bytes added: fewer when the source ends early.
+  Result<std::uint64_t> append_file_range(int source_fd, std::uint64_t offset,
+                                          std::uint64_t length);
   // Replaces bytes already written, such as a size field in a header written first.
   Result<std::monostate> overwrite(std::uint64_t offset, std::span<const std::uint8_t> bytes);
   // Flushes, keeps an existing target's permission bits, and renames over the target.

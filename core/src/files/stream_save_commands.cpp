@@ -1,7 +1,9 @@
 // begin_audio_save {path?, saveAs, keepChunksFrom?} → {token, path}; append_audio_save {token,
-// bytes}; finish_audio_save {token} → path; abort_audio_save {token}. A long recording is thus
-// written without building the whole file in one message, and the target is replaced only by
-// finish, which first adds the recorder metadata chunks of the file named by keepChunksFrom.
+// bytes}; append_audio_save_frames {token, path, startSample, sampleCount, audioFormat,
+// bitsPerSample, channels}; finish_audio_save {token} → path; abort_audio_save {token}. A long
+// recording is thus written without building the whole file in one message, stretches of a
+// recording on disk are copied here without passing through the interface, and the target is
+// replaced only by finish, which first adds the recorder metadata chunks of keepChunksFrom.
 #include "files/stream_save_commands.hpp"
 
 #include <array>
@@ -15,16 +17,13 @@
 #include "files/path_text.hpp"
 #include "files/staged_file.hpp"
 #include "wav/metadata_chunk_copy.hpp"
+#include "wav/wav_frame_copy.hpp"
 
 namespace veloran {
 namespace {
 
 constexpr const char* kNoDialog = "No file dialog is available in this program.";
 constexpr const char* kUnknownSave = "This save is no longer in progress.";
-constexpr const char* kTooLargeForMetadata =
-    "The WAV file would exceed 4 GiB with its recorder metadata.";
-constexpr std::uint64_t kRiffSizeOffset = 4;
-constexpr std::uint64_t kRiffHeaderPrefixBytes = 8;  // "RIFF" and the size field
 
 // A save in progress: its temporary file, and the recording whose metadata chunks it keeps.
 struct StagedSave {
@@ -75,29 +74,21 @@ CommandResult begin_on(const std::shared_ptr<StagedSaves>& saves, std::string ta
   return CommandResult::json(std::move(answer));
 }
 
-// Appends the source's metadata chunks after everything written (the "data" chunk last, with
-// a pad byte when its size is odd) and makes the RIFF size count them. Read from the source
-// file itself, never from the page, so the chunks come back exactly as the recorder wrote them.
-Result<std::monostate> keep_metadata_chunks(StagedFile& file, const std::string& source) {
-  const bool odd_data = (file.size() & 1) != 0;
-  bool started = false;
-  const Result<std::uint64_t> copied =
-      copy_metadata_chunks(source, [&](std::span<const std::uint8_t> bytes) {
-        if (!started && odd_data) {
-          const std::array<std::uint8_t, 1> pad{0};
-          if (Result<std::monostate> padded = file.append(pad); !padded) return padded;
-        }
-        started = true;
-        return file.append(bytes);
+// The recording's metadata chunks after everything the save wrote.
+Result<std::monostate> keep_chunks_in(StagedFile& file, const std::string& source) {
+  return keep_metadata_chunks(
+      source, file.size(), [&](std::span<const std::uint8_t> bytes) { return file.append(bytes); },
+      [&](std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+        return file.overwrite(offset, bytes);
       });
-  if (!copied) return copied.take_error();
-  if (*copied == 0) return std::monostate{};
-  const std::uint64_t riff_size = file.size() - kRiffHeaderPrefixBytes;
-  if (riff_size > 0xFFFFFFFFu) return Error{kTooLargeForMetadata};
-  const std::array<std::uint8_t, 4> field{
-      static_cast<std::uint8_t>(riff_size), static_cast<std::uint8_t>(riff_size >> 8),
-      static_cast<std::uint8_t>(riff_size >> 16), static_cast<std::uint8_t>(riff_size >> 24)};
-  return file.overwrite(kRiffSizeOffset, field);
+}
+
+// Frames go into the staged file: encoded bytes appended, stretches of a source copied whole.
+FrameSink frame_sink(StagedFile& file) {
+  return {[&file](std::span<const std::uint8_t> bytes) { return file.append(bytes); },
+          [&file](int fd, std::uint64_t offset, std::uint64_t length) {
+            return file.append_file_range(fd, offset, length);
+          }};
 }
 
 std::string offered_name(const std::optional<std::string>& current) {
@@ -160,6 +151,38 @@ void register_stream_save_commands(Dispatcher& dispatcher, FileDialogs* dialogs)
     return CommandResult::json(nullptr);
   });
 
+  dispatcher.add_blocking("append_audio_save_frames", [saves](CommandArgs& args) {
+    const Result<std::string> token = args.string("token");
+    if (!token) return CommandResult::error(token.error());
+    const Result<std::string> source = args.string("path");
+    if (!source) return CommandResult::error(source.error());
+    if (!has_extension(*source, "wav")) {
+      return CommandResult::error("The file must use the .wav extension.");
+    }
+    const Result<std::uint64_t> start = args.u64("startSample");
+    if (!start) return CommandResult::error(start.error());
+    const Result<std::uint64_t> count = args.u64("sampleCount");
+    if (!count) return CommandResult::error(count.error());
+    const Result<std::uint64_t> format = args.u64("audioFormat");
+    if (!format) return CommandResult::error(format.error());
+    const Result<std::uint64_t> bits = args.u64("bitsPerSample");
+    if (!bits) return CommandResult::error(bits.error());
+    const Result<std::uint64_t> channels = args.u64("channels");
+    if (!channels) return CommandResult::error(channels.error());
+    const Result<WavSampleEncoding> encoding = writable_sample_encoding(*format, *bits, *channels);
+    if (!encoding) return CommandResult::error(encoding.error());
+    const std::shared_ptr<StagedSave> save = saves->find(*token);
+    if (!save) return CommandResult::error(kUnknownSave);
+    const Result<std::monostate> copied =
+        copy_wav_frames(*source, *start, *count, *encoding, frame_sink(*save->file));
+    if (!copied) {
+      // As for a failed piece: the save ends and the previous file stays.
+      saves->take(*token);
+      return CommandResult::error(copied.error());
+    }
+    return CommandResult::json(nullptr);
+  });
+
   dispatcher.add_blocking("finish_audio_save", [saves](CommandArgs& args) {
     const Result<std::string> token = args.string("token");
     if (!token) return CommandResult::error(token.error());
@@ -167,8 +190,7 @@ void register_stream_save_commands(Dispatcher& dispatcher, FileDialogs* dialogs)
     if (!save) return CommandResult::error(kUnknownSave);
     // A failure from here on drops the last reference, which removes the temporary file.
     if (save->keep_chunks_from) {
-      const Result<std::monostate> kept =
-          keep_metadata_chunks(*save->file, *save->keep_chunks_from);
+      const Result<std::monostate> kept = keep_chunks_in(*save->file, *save->keep_chunks_from);
       if (!kept) return CommandResult::error(kept.error());
     }
     const Result<std::monostate> committed = save->file->commit();

@@ -11,6 +11,10 @@ namespace veloran {
 namespace {
 
 constexpr std::size_t kCopyPieceBytes = 64 * 1024;
+constexpr const char* kTooLargeForMetadata =
+    "The WAV file would exceed 4 GiB with its recorder metadata.";
+constexpr std::uint64_t kRiffSizeOffset = 4;
+constexpr std::uint64_t kRiffHeaderPrefixBytes = 8;  // "RIFF" and the size field
 
 bool is_metadata_chunk(const ChunkHeader& chunk) {
   return has_id(chunk.id.data(), "guan") || has_id(chunk.id.data(), "LIST");
@@ -62,6 +66,31 @@ Result<std::uint64_t> copy_metadata_chunks(const std::string& path, const ByteSi
   const OpenFile file(calls, calls.open_read(path.c_str()));
   if (file.fd() < 0) return std::uint64_t{0};
   return copy_metadata_chunks_from_fd(file.fd(), sink, calls);
+}
+
+Result<std::monostate> keep_metadata_chunks(const std::string& source, std::uint64_t written,
+                                            const ByteSink& append,
+                                            const ByteOverwrite& overwrite) {
+  const bool odd_data = (written & 1) != 0;
+  std::uint64_t size = written;
+  const Result<std::uint64_t> copied =
+      copy_metadata_chunks(source, [&](std::span<const std::uint8_t> bytes) {
+        if (size == written && odd_data) {
+          const std::array<std::uint8_t, 1> pad{0};
+          if (Result<std::monostate> padded = append(pad); !padded) return padded;
+          size += pad.size();
+        }
+        size += bytes.size();
+        return append(bytes);
+      });
+  if (!copied) return copied.take_error();
+  if (*copied == 0) return std::monostate{};
+  const std::uint64_t riff_size = size - kRiffHeaderPrefixBytes;
+  if (riff_size > 0xFFFFFFFFu) return Error{kTooLargeForMetadata};
+  const std::array<std::uint8_t, 4> field{
+      static_cast<std::uint8_t>(riff_size), static_cast<std::uint8_t>(riff_size >> 8),
+      static_cast<std::uint8_t>(riff_size >> 16), static_cast<std::uint8_t>(riff_size >> 24)};
+  return overwrite(kRiffSizeOffset, field);
 }
 
 }  // namespace veloran

@@ -16,6 +16,9 @@ namespace veloran {
 
 // Receives the copied bytes in order, in pieces of at most 64 KiB.
 using ByteSink = std::function<Result<std::monostate>(std::span<const std::uint8_t>)>;
+// Replaces bytes already written at an offset.
+using ByteOverwrite =
+    std::function<Result<std::monostate>(std::uint64_t, std::span<const std::uint8_t>)>;
 
 // Gives the sink each metadata chunk of the RIFF WAV file open on `fd`, in file order, each
 // followed by a zero pad byte when its size is odd. Answers the number of bytes given.
@@ -26,5 +29,12 @@ Result<std::uint64_t> copy_metadata_chunks_from_fd(
 // to keep and answers 0; a read that fails part way is an error.
 Result<std::uint64_t> copy_metadata_chunks(const std::string& path, const ByteSink& sink,
                                            const WavSystemCalls& calls = real_wav_system_calls());
+
+// Adds the metadata chunks of the WAV file at `source` to the end of a WAV file being written,
+// `written` bytes long so far and ending with its "data" chunk (a pad byte goes first when that
+// size is odd), and rewrites its RIFF size to count them. Read from the source itself, never
+// from the interface, so the chunks come back exactly as the recorder wrote them.
+Result<std::monostate> keep_metadata_chunks(const std::string& source, std::uint64_t written,
+                                            const ByteSink& append, const ByteOverwrite& overwrite);
 
 }  // namespace veloran

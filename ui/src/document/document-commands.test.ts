@@ -48,14 +48,31 @@ describe("coreDocumentCommands", () => {
     const bytes = new Uint8Array([82, 73, 70, 70]);
     await commands.selectAudioFile();
     await commands.readWavMetadata("/a.wav");
-    await commands.saveAudioFile(null, bytes, false);
+    await commands.saveAudioFile(null, bytes, false, "/rec/a.wav");
     await commands.listSiblingAudioFiles("/a.wav");
+    await commands.appendAudioSaveFrames(
+      "save-1",
+      { path: "/rec/a.wav", startSample: 10, sampleCount: 20 },
+      { audioFormat: 3, bitsPerSample: 64, channels: 2 },
+    );
     await commands.getFileProperties("/a.wav");
     expect(calls).toEqual([
       ["select_audio_file", {}],
       ["read_wav_metadata", { path: "/a.wav" }],
-      ["save_audio_file", { path: null, bytes, saveAs: false }],
+      ["save_audio_file", { path: null, bytes, saveAs: false, keepChunksFrom: "/rec/a.wav" }],
       ["list_sibling_audio_files", { path: "/a.wav" }],
+      [
+        "append_audio_save_frames",
+        {
+          token: "save-1",
+          path: "/rec/a.wav",
+          startSample: 10,
+          sampleCount: 20,
+          audioFormat: 3,
+          bitsPerSample: 64,
+          channels: 2,
+        },
+      ],
       ["get_file_properties", { path: "/a.wav" }],
     ]);
     // The bytes go as the typed array itself, which the bridge sends raw.

@@ -56,6 +56,20 @@ export interface FileProperties {
   readonly size: number;
 }
 
+/** A stretch of a WAV file on disk, in frames. */
+export interface FileFrames {
+  readonly path: string;
+  readonly startSample: number;
+  readonly sampleCount: number;
+}
+
+/** The sample encoding and channel count of a WAV file being written. */
+export interface WavEncoding {
+  readonly audioFormat: number;
+  readonly bitsPerSample: number;
+  readonly channels: number;
+}
+
 export interface AudioSaveSession {
   readonly token: string;
   readonly path: string;
@@ -73,9 +87,15 @@ export interface DocumentCommands {
   readAudioFile(path: string): Promise<Uint8Array>;
   /**
    * Writes the bytes at `path`, or where the save dialog says when the path is null or `saveAs`
-   * is set; answers the path written. A cancelled dialog rejects with "dialog-cancelled".
+   * is set; answers the path written. A cancelled dialog rejects with "dialog-cancelled". When
+   * `keepChunksFrom` names a WAV file, its recorder metadata chunks follow the bytes.
    */
-  saveAudioFile(path: string | null, bytes: Uint8Array, saveAs: boolean): Promise<string>;
+  saveAudioFile(
+    path: string | null,
+    bytes: Uint8Array,
+    saveAs: boolean,
+    keepChunksFrom?: string,
+  ): Promise<string>;
   /**
    * Starts a save written in pieces into a temporary file beside the target (the dialog as for
    * `saveAudioFile`); answers the save's token and the target path. When `keepChunksFrom` names
@@ -87,6 +107,12 @@ export interface DocumentCommands {
     keepChunksFrom?: string,
   ): Promise<AudioSaveSession>;
   appendAudioSave(token: string, bytes: Uint8Array): Promise<void>;
+  /**
+   * Appends frames of a WAV file, read and encoded by the core itself (channel i of the save
+   * takes the file's channel i, or its channel 0 when it has fewer). A file that no longer
+   * holds the frames fails, and the save ends.
+   */
+  appendAudioSaveFrames(token: string, frames: FileFrames, encoding: WavEncoding): Promise<void>;
   /** Replaces the target by what was written; answers the path written. */
   finishAudioSave(token: string): Promise<string>;
   /** Abandons the save; the target stays as it was. */
@@ -113,8 +139,13 @@ export function coreDocumentCommands(): DocumentCommands {
       return new Uint8Array(await invokeBinary("read_audio_file", { path }));
     },
     // The bytes go as a typed array so that the bridge sends them raw rather than as numbers.
-    saveAudioFile: (path, bytes, saveAs) =>
-      invokeCommand<string>("save_audio_file", { path, bytes, saveAs }),
+    saveAudioFile: (path, bytes, saveAs, keepChunksFrom) =>
+      invokeCommand<string>("save_audio_file", {
+        path,
+        bytes,
+        saveAs,
+        keepChunksFrom: keepChunksFrom ?? null,
+      }),
     beginAudioSave: (path, saveAs, keepChunksFrom) =>
       invokeCommand<AudioSaveSession>("begin_audio_save", {
         path,
@@ -123,6 +154,9 @@ export function coreDocumentCommands(): DocumentCommands {
       }),
     async appendAudioSave(token, bytes) {
       await invokeCommand<null>("append_audio_save", { token, bytes });
+    },
+    async appendAudioSaveFrames(token, frames, encoding) {
+      await invokeCommand<null>("append_audio_save_frames", { token, ...frames, ...encoding });
     },
     finishAudioSave: (token) => invokeCommand<string>("finish_audio_save", { token }),
     async abortAudioSave(token) {

@@ -9,13 +9,15 @@ import { AudioDocumentController } from "./audio-document-controller";
 import type {
   AudioNode,
   DocumentCommands,
+  FileFrames,
   FileProperties,
+  WavEncoding,
   WavFileMetadata,
 } from "./document-commands";
 import type { AppliedInterpretation, DocumentErrorKey, DocumentHost } from "./document-host";
 import { MAX_FRAMES_PER_READ } from "./edit-timeline";
 import type { SampleBlock } from "./sample-block";
-import { decodeWavBytes } from "./wav-codec";
+import { decodeWavBytes, encodeWavFrames } from "./wav-codec";
 
 export interface FakeWavFile {
   readonly channels: number;
@@ -104,7 +106,10 @@ export class FakeDocumentCore implements DocumentCommands {
     }
   >();
   abortedSaves = 0;
+  /** The largest piece of samples the page sent; frames the core copies itself do not count. */
   largestPiece = 0;
+  /** Stretches of files the core was asked to copy into a save. */
+  readonly frameCopies: FileFrames[] = [];
   private sessionCount = 0;
   private readonly gates = new Map<string, Promise<void>>();
 
@@ -199,8 +204,13 @@ export class FakeDocumentCore implements DocumentCommands {
     return bytes;
   }
 
-  async saveAudioFile(path: string | null, bytes: Uint8Array, saveAs: boolean): Promise<string> {
-    this.saveCalls.push({ path, saveAs, bytes });
+  async saveAudioFile(
+    path: string | null,
+    bytes: Uint8Array,
+    saveAs: boolean,
+    keepChunksFrom?: string,
+  ): Promise<string> {
+    this.saveCalls.push({ path, saveAs, bytes, keepChunksFrom });
     if (this.failSave !== null) throw new CommandError("save_audio_file", this.failSave);
     const target = path === null || saveAs ? this.saveDialogAnswer : path;
     if (target === null) throw new CommandError("save_audio_file", "dialog-cancelled");
@@ -218,14 +228,42 @@ export class FakeDocumentCore implements DocumentCommands {
     return { token, path: target };
   }
 
-  async appendAudioSave(token: string, bytes: Uint8Array): Promise<void> {
+  private appendPiece(command: string, token: string, bytes: Uint8Array): void {
     const session = this.sessions.get(token);
-    if (session === undefined) throw new CommandError("append_audio_save", "unknown save");
+    if (session === undefined) throw new CommandError(command, "unknown save");
     if (this.failAppendAfter !== null && session.pieces.length >= this.failAppendAfter) {
-      throw new CommandError("append_audio_save", "No space left on device (os error 28)");
+      throw new CommandError(command, "No space left on device (os error 28)");
     }
     session.pieces.push(bytes.slice());
+  }
+
+  async appendAudioSave(token: string, bytes: Uint8Array): Promise<void> {
+    this.appendPiece("append_audio_save", token, bytes);
     this.largestPiece = Math.max(this.largestPiece, bytes.byteLength);
+  }
+
+  /** Copies the frames block by block, as the core does, encoded by the interface's encoder. */
+  async appendAudioSaveFrames(
+    token: string,
+    frames: FileFrames,
+    encoding: WavEncoding,
+  ): Promise<void> {
+    const command = "append_audio_save_frames";
+    this.frameCopies.push(frames);
+    const file = this.file(command, frames.path);
+    const { startSample: start, sampleCount: count } = frames;
+    if (this.refusedRanges.has(frames.path) || start + count > file.frames) {
+      this.sessions.delete(token);
+      throw new CommandError(command, "The file changed while it was being read.");
+    }
+    for (let done = 0; done < count; done += MAX_FRAMES_PER_READ) {
+      const read = fileFrames(file, start + done, Math.min(MAX_FRAMES_PER_READ, count - done));
+      const channels = Array.from(
+        { length: encoding.channels },
+        (_, c) => read[c < read.length ? c : 0],
+      );
+      this.appendPiece(command, token, encodeWavFrames(channels, encoding));
+    }
   }
 
   /** Records the finished save like a whole-file save and makes it readable. */

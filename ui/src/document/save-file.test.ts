@@ -11,6 +11,8 @@ import {
   createBufferTimeline,
   createFileTimeline,
   deleteTimelineRange,
+  insertChannels,
+  readTimelineRange,
   replaceTimelineRange,
   type EditTimeline,
 } from "./edit-timeline";
@@ -89,11 +91,17 @@ describe("saving a document with a timeline", () => {
     const base = opened.timeline as EditTimeline;
     const cut = deleteTimelineRange(base, { start: 100, end: 1100 });
     const edited = replaceTimelineRange(cut, { start: 5000, end: 5004 }, [
-      Float32Array.from([0.5, -0.5, 0.25, -0.25]),
+      // Full scale and 0.3 have no exact 16-bit code: the file holds them one step lower.
+      Float32Array.from([1, -0.5, 0.3, -0.25]),
     ]);
+    // The window an edit leaves: the edited timeline's first 2,000,000 frames.
+    const window = await readTimelineRange(edited, 0, 2_000_000, (path, start, count) =>
+      core.readWavSampleRange(path, start, count),
+    );
     store.dispatch(
       { type: "set-history", value: [{ ...snapshotOf(base), sampleRate: 384000 }] },
       { type: "set-timeline", value: edited },
+      { type: "set-channels", value: window.channels },
       { type: "set-dirty", value: true },
     );
 
@@ -123,7 +131,12 @@ describe("saving a document with a timeline", () => {
     const head = (await controller.readAudioRange(0, 6000)).channels[0];
     expect(head[99]).toBeCloseTo(patternSample(0, 99), 4);
     expect(Math.abs(head[200] - patternSample(0, 1200))).toBeLessThanOrEqual(LSB);
-    expect(Array.from(head.subarray(5000, 5004))).toEqual([0.5, -0.5, 0.25, -0.25]);
+    expect(Array.from(head.subarray(5000, 5004))).toEqual([
+      32767 / 32768,
+      -0.5,
+      9830 / 32768,
+      -0.25,
+    ]);
   });
 
   it("keeps the history when saving to another file", async () => {
@@ -157,28 +170,46 @@ describe("saving a document with a timeline", () => {
 });
 
 describe("streaming a long document to the core", () => {
-  it("sends the header then pieces of at most 2,000,000 frames, and the file holds every sample", async () => {
+  it("names the file's stretches for the core to copy and sends held samples in pieces of at most 2,000,000 frames", async () => {
     const { core, controller, store } = documentHarness({
-      "/rec/long.wav": patternFile(2, 384000, 4_500_000, 24),
+      "/rec/long.wav": patternFile(1, 384000, 30_000, 24),
     });
     await controller.openFile(fileNode("/rec/long.wav"));
     const base = store.getSnapshot().timeline as EditTimeline;
-    store.dispatch(
-      { type: "set-timeline", value: deleteTimelineRange(base, { start: 10, end: 20 }) },
-      { type: "set-dirty", value: true },
+    // A pasted clip longer than one piece: it goes in two.
+    const held = Float32Array.from({ length: 2_100_000 }, (_, i) => ((i % 200) - 100) / 128);
+    const edited = insertChannels(deleteTimelineRange(base, { start: 10, end: 20 }), 1000, [held]);
+    store.dispatch({ type: "set-timeline", value: edited }, { type: "set-dirty", value: true });
+    const readsBefore = core.rangeReads.length;
+    core.saveDialogAnswer = "/out/long.wav";
+
+    await expect(controller.saveCurrentFile(true)).resolves.toBe(true);
+    expect(core.frameCopies).toEqual([
+      { path: "/rec/long.wav", startSample: 0, sampleCount: 10 },
+      { path: "/rec/long.wav", startSample: 20, sampleCount: 990 },
+      { path: "/rec/long.wav", startSample: 1010, sampleCount: 28_990 },
+    ]);
+    // The recording's samples never came through the page.
+    expect(core.rangeReads.slice(readsBefore).filter((r) => r.path === "/rec/long.wav")).toEqual(
+      [],
     );
-    await expect(controller.saveCurrentFile()).resolves.toBe(true);
-    expect(core.largestPiece).toBe(2_000_000 * 2 * 3);
-    const written = core.files.get("/rec/long.wav");
-    expect(written?.frames).toBe(4_499_990);
+    expect(core.largestPiece).toBe(2_000_000 * 3);
+    const written = core.files.get("/out/long.wav");
+    expect(written?.frames).toBe(2_129_990);
     expect(written?.bitsPerSample).toBe(24);
-    const expected = patternFile(2, 384000, 4_500_000);
-    for (const [start, count] of [
-      [0, 10],
-      [4_000_000, 1000],
-    ]) {
+    const expected = patternFile(1, 384000, 30_000);
+    const heldCopy = { ...expected, sample: (_: number, f: number) => held[f] };
+    for (const [start, count, source, from] of [
+      [0, 10, expected, 0],
+      [10, 990, expected, 20],
+      [1000, 100, heldCopy, 0],
+      [2_000_990, 20, heldCopy, 1_999_990],
+      [2_100_990, 10, heldCopy, 2_099_990],
+      [2_101_000, 1000, expected, 1010],
+      [2_128_990, 1000, expected, 29_000],
+    ] as const) {
       const block = await controller.readAudioRange(start, count);
-      expect(firstMismatch(block.channels[1], expected, 1, start + (start > 0 ? 10 : 0))).toBe(-1);
+      expect(firstMismatch(block.channels[0], source, 0, from)).toBe(-1);
     }
   });
 
@@ -276,6 +307,8 @@ describe("saving a document without a timeline", () => {
   it("writes the samples in memory as 64-bit float, unclipped, and keeps the format fields only", async () => {
     const { core, controller, store } = documentOf(10);
     await expect(controller.saveCurrentFile()).resolves.toBe(true);
+    // The recorder's metadata chunks of the file it came from are kept.
+    expect(core.saveCalls[0]).toMatchObject({ path: "/rec/a.wav", keepChunksFrom: "/rec/a.wav" });
     expect(core.saveCalls[0].bytes.byteLength).toBe(44 + 10 * 2 * 8);
     expect(Array.from(decodeWavBytes(core.saveCalls[0].bytes).channels[0])).toEqual(
       Array.from({ length: 10 }, (_, i) => i * 0.25),

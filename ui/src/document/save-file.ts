@@ -20,6 +20,7 @@ import {
 } from "./edit-timeline";
 import { isDialogCancelled } from "../platform/invoke";
 import {
+  asWritten,
   encodeWav,
   encodeWavFrames,
   encodeWavHeader,
@@ -96,8 +97,9 @@ async function timelineOfWrittenFile(
 }
 
 /**
- * Streams the timeline to the core: the header, then pieces of at most MAX_FRAMES_PER_READ
- * frames, each read, encoded and sent before the next is read, so the whole file never sits in
+ * Streams the timeline to the core: the header, then each segment in order. A stretch of a file
+ * on disk is named by its frames and the core copies it itself; samples held here are encoded
+ * and sent in pieces of at most MAX_FRAMES_PER_READ frames, so the whole file never sits in
  * memory. The core writes a temporary file that replaces the target only when the save
  * finishes; any failure abandons it and the previous file stays.
  */
@@ -112,16 +114,31 @@ async function streamTimeline(
   const { commands, timers } = deps;
   const fileReader = commands.readWavSampleRange.bind(commands);
   const channelCount = Math.max(1, timeline.channelCount);
-  const frames = timeline.length;
-  const header = encodeWavHeader(format, channelCount, timeline.sampleRate, frames);
+  const encoding = { ...format, channels: channelCount };
+  const header = encodeWavHeader(format, channelCount, timeline.sampleRate, timeline.length);
   // The recorder's metadata chunks of the file the document came from go back after the data.
   const { token } = await commands.beginAudioSave(path, saveAs, keepChunksFrom);
   try {
     await commands.appendAudioSave(token, header);
-    for (let start = 0; start < frames; start += MAX_FRAMES_PER_READ) {
-      const count = Math.min(MAX_FRAMES_PER_READ, frames - start);
-      const block = await readTimelineRange(timeline, start, count, fileReader);
-      await commands.appendAudioSave(token, encodeWavFrames(block.channels, format));
+    let at = 0;
+    for (const segment of timeline.segments) {
+      if (segment.kind === "file") {
+        const { path: source, startSample, length: sampleCount } = segment;
+        await commands.appendAudioSaveFrames(
+          token,
+          { path: source, startSample, sampleCount },
+          encoding,
+        );
+      } else {
+        for (let done = 0; done < segment.length; done += MAX_FRAMES_PER_READ) {
+          const count = Math.min(MAX_FRAMES_PER_READ, segment.length - done);
+          // The stretch lies inside this segment, so the read copies its samples and calls no
+          // reader; it also spreads a segment of fewer channels over the timeline's.
+          const block = await readTimelineRange(timeline, at + done, count, fileReader);
+          await commands.appendAudioSave(token, encodeWavFrames(block.channels, format));
+        }
+      }
+      at += segment.length;
       await yieldToEventLoop(timers);
     }
     return await commands.finishAudioSave(token);
@@ -151,13 +168,19 @@ async function saveTimeline(
     active.path === "" ? undefined : active.path,
   );
   const savedTimeline = await timelineOfWrittenFile(commands, written, channelCount, frames, rate);
-  const fileReader = commands.readWavSampleRange.bind(commands);
-  // The window the document holds, read again from the file just written.
+  // The window the document holds, as the file just written holds it: every sample there went
+  // through the encoder (the core's copies follow the same rules), so encoding and decoding the
+  // window here gives what reading it back from the file would, without the round trip.
   const held = store.getSnapshot();
   const start = held.audioWindowStartSample;
   const count = Math.max(0, Math.min(loadedFrameCount(held), frames - start));
   const window =
-    count > 0 ? await readTimelineRange(savedTimeline, start, count, fileReader) : null;
+    count > 0 && held.timeline === timeline
+      ? asWritten(
+          held.channels.map((samples) => samples.subarray(0, count)),
+          format,
+        )
+      : null;
 
   store.update((now) => {
     // An edit that landed while the file was written keeps its timeline and stays unsaved.
@@ -175,9 +198,7 @@ async function saveTimeline(
         ? {
             timeline: savedTimeline,
             channels:
-              window !== null && now.audioWindowStartSample === start
-                ? window.channels
-                : now.channels,
+              window !== null && now.audioWindowStartSample === start ? window : now.channels,
             startSample: now.audioWindowStartSample,
           }
         : undefined,
@@ -204,11 +225,9 @@ async function saveChannels(
   }
   const format = writableSampleFormat(state.wavMetadata);
   const bytes = encodeWav(state.channels, state.sampleRate, format);
-  const written = await commands.saveAudioFile(
-    active.path === "" ? null : active.path,
-    bytes,
-    saveAs,
-  );
+  const path = active.path === "" ? null : active.path;
+  // The recorder's metadata chunks of the file the document came from go back after the data.
+  const written = await commands.saveAudioFile(path, bytes, saveAs, path ?? undefined);
   store.update((now) =>
     saved(now, {
       file: { ...active, name: fileNameOf(written), path: written },

@@ -263,6 +263,14 @@ export function encodeWav(
   return bytes;
 }
 
+/** The channels as a file in the given encoding holds them: each sample encoded and decoded. */
+export function asWritten(
+  channels: readonly Float32Array[],
+  format: WavSampleFormat,
+): Float32Array[] {
+  return decodeWavBytes(encodeWav(channels, 1, format)).channels;
+}
+
 /** A complete 16-bit PCM WAV file of the channels. */
 export function encodeWav16(
   channels: readonly ArrayLike<number>[],
