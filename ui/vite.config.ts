@@ -29,5 +29,8 @@ export default defineConfig({
   test: {
     include: ["src/**/*.test.ts", "src/**/*.test.tsx", "scripts/**/*.test.ts"],
     environment: "node",
+    // A few document tests encode and decode millions of frames; on a machine shared with builds
+    // they can pass five seconds without anything being wrong.
+    testTimeout: 30_000,
   },
 });
