@@ -2,7 +2,15 @@ import { describe, expect, test } from "vitest";
 import { keyCommand, type KeyPress } from "./key-bindings";
 
 function press(key: string, modifiers: Partial<KeyPress> = {}): KeyPress {
-  return { key, ctrlKey: false, metaKey: false, shiftKey: false, inField: false, ...modifiers };
+  return {
+    key,
+    ctrlKey: false,
+    metaKey: false,
+    shiftKey: false,
+    inField: false,
+    onControl: false,
+    ...modifiers,
+  };
 }
 
 const ctrl = { ctrlKey: true };
@@ -51,6 +59,12 @@ describe("keyCommand", () => {
     ["an unbound plain key", press("q"), null],
     ["a key typed into a field", press("n", { inField: true }), null],
     ["Ctrl+S in a field", press("s", { ...ctrl, inField: true }), null],
+    ["Space on a focused button presses the button", press(" ", { onControl: true }), null],
+    [
+      "a letter on a focused button is still a shortcut",
+      press("n", { onControl: true }),
+      "next-file",
+    ],
   ])("%s", (_name, keyPress, expected) => {
     expect(keyCommand(keyPress)).toBe(expected);
   });

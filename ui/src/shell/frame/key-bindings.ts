@@ -43,6 +43,8 @@ export interface KeyPress {
   readonly shiftKey: boolean;
   /** The press is aimed at an input, a choice list or a text area. */
   readonly inField: boolean;
+  /** The press is aimed at a button or another control that Space activates. */
+  readonly onControl: boolean;
 }
 
 const CTRL_SHIFT_LETTERS: Readonly<Record<string, KeyCommand>> = {
@@ -86,6 +88,7 @@ const PLAIN_KEYS: readonly [(key: string, lower: string) => boolean, KeyCommand]
 /** The command a key press stands for, or null when it is left to the web view. */
 export function keyCommand(press: KeyPress): KeyCommand | null {
   if (press.inField) return null;
+  if (press.onControl && press.key === " ") return null;
   const ctrl = press.ctrlKey || press.metaKey;
   const lower = press.key.toLowerCase();
   if (ctrl && lower === "z") return "undo";
@@ -107,6 +110,26 @@ export function isFieldTarget(target: EventTarget | null): boolean {
   return target instanceof Element && ["INPUT", "SELECT", "TEXTAREA"].includes(target.tagName);
 }
 
+const SPACE_ACTIVATED_ROLES = new Set([
+  "button",
+  "checkbox",
+  "menuitem",
+  "menuitemcheckbox",
+  "menuitemradio",
+  "option",
+  "radio",
+  "switch",
+  "tab",
+]);
+
+/** Whether a key event's target is a control that Space presses, such as a focused button. */
+export function isSpaceActivatedTarget(target: EventTarget | null): boolean {
+  if (!(target instanceof Element)) return false;
+  if (target.tagName === "BUTTON" || target.tagName === "SUMMARY") return true;
+  if (target.tagName === "A" && target.hasAttribute("href")) return true;
+  return SPACE_ACTIVATED_ROLES.has(target.getAttribute("role") ?? "");
+}
+
 /**
  * Runs a command; answers whether the key is consumed. A command the window does not offer, or
  * one that declines (the power spectrum without samples), leaves the key alone.
@@ -122,6 +145,7 @@ export function installKeyHandler(target: Window, run: KeyCommandRunner): () => 
       metaKey: event.metaKey,
       shiftKey: event.shiftKey,
       inField: isFieldTarget(event.target),
+      onControl: isSpaceActivatedTarget(event.target),
     });
     if (command !== null && run(command)) event.preventDefault();
   };
