@@ -7,6 +7,7 @@ import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { performance } from "node:perf_hooks";
 import { NUMPY_ESTIMATOR, PYTHON } from "../../ui/src/analysis/power-spectrum/numpy-power-spectrum";
+import { PowerSpectrumScratch } from "../../ui/src/analysis/power-spectrum/power-spectrum-estimator";
 import { answerPowerSpectrumRequest } from "../../ui/src/workers/power-spectrum-protocol";
 
 const SAMPLE_RATE = 384_000;
@@ -74,6 +75,8 @@ function main(): void {
     bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength),
   );
 
+  // The worker keeps its work memory from one request to the next.
+  const scratch = new PowerSpectrumScratch();
   const ours: number[] = [];
   let values: readonly { decibels: number }[] = [];
   for (let run = 0; run < RUNS + 1; run += 1) {
@@ -86,7 +89,7 @@ function main(): void {
       windowKind: WINDOW,
     } as const;
     const started = performance.now();
-    const response = answerPowerSpectrumRequest(request);
+    const response = answerPowerSpectrumRequest(request, scratch);
     const elapsed = performance.now() - started;
     if ("error" in response) throw new Error(response.error);
     values = response.values;

@@ -1,5 +1,11 @@
 import { describe, expect, it } from "vitest";
-import { DEFAULT_IMPORT_OPTIONS, parseCsv, writeCsv, type ImportOptions } from "./csv";
+import {
+  DEFAULT_IMPORT_OPTIONS,
+  parseCsv,
+  writeCsv,
+  type ImportOptions,
+  type Separator,
+} from "./csv";
 
 const name = (index: number) => `Column ${index}`;
 const withOptions = (patch: Partial<ImportOptions>): ImportOptions => ({
@@ -125,9 +131,35 @@ describe("writeCsv", () => {
     ["missing cells as empty texts", ["a", "b", "c"], [["1"]], "|", "a|b|c\r\n1||"],
     ["tabs", ["a", "b"], [["x\ty", "z"]], "\t", 'a\tb\r\n"x\ty"\tz'],
   ] as const)("%s", (_, headers, rows, separator, expected) => {
-    expect(writeCsv(headers, rows, separator)).toBe(expected);
+    expect(writtenText(headers, rows, separator)).toBe(expected);
   });
+
+  it.each([
+    ["two-byte letters", "Sérotine ÿ"],
+    ["three-byte characters", "€ – ≈ \uFFFF"],
+    ["a surrogate pair", "😀 x"],
+    ["lone surrogates replaced", "a\uD800b\uDC00c\uD83D"],
+    ["a quoted field with non-ASCII text", 'é "€";😀'],
+  ])("gives the same bytes as the page's UTF-8 encoder for %s", (_, cell) => {
+    expect(writeCsv(["h"], [[cell]], ";")).toEqual(
+      new TextEncoder().encode(
+        `h\r\n${needsQuoting(cell) ? `"${cell.replaceAll('"', '""')}"` : cell}`,
+      ),
+    );
+  });
+
+  function needsQuoting(cell: string) {
+    return /[;"\r\n]/.test(cell);
+  }
 });
+
+function writtenText(
+  headers: readonly string[],
+  rows: readonly (readonly string[])[],
+  separator: Separator,
+): string {
+  return new TextDecoder("utf-8", { fatal: true }).decode(writeCsv(headers, rows, separator));
+}
 
 describe("writing then parsing", () => {
   // Fixed-seed generator: a failing table is reproducible from its seed.
@@ -153,7 +185,7 @@ describe("writing then parsing", () => {
       rows[rows.length - 1][0] = `k${rows[rows.length - 1][0]}`;
       const separator = ([";", ",", "\t", "|"] as const)[random(4)];
       const options = withOptions({ separator });
-      expect(parseCsv(writeCsv(headers, rows, separator), options, name)).toEqual({
+      expect(parseCsv(writtenText(headers, rows, separator), options, name)).toEqual({
         headers,
         rows,
       });

@@ -1,6 +1,6 @@
 // The CSV dialect of the analysis table: reading with a chosen separator and text delimiter, and
-// writing with double quotes and CRLF line ends. Pure text in, text out; bytes and their encoding
-// are decided elsewhere.
+// writing with double quotes and CRLF line ends as UTF-8 bytes. Reading takes text already
+// decoded; which encoding a file is finally saved in is decided elsewhere.
 
 export type Separator = ";" | "," | "\t" | "|";
 export type QuoteCharacter = '"' | "'";
@@ -33,26 +33,83 @@ const CARRIAGE_RETURN = 13;
 const BYTE_ORDER_MARK = "\uFEFF";
 
 /**
+ * Where each field of a CSV text lies, without a string per field: the form a worker sends back,
+ * two buffers and the few texts that quotes changed, instead of one cloned string per cell.
+ */
+export interface ScannedRecords {
+  /**
+   * Two numbers per field: its start and end offsets in the text, or, for a field whose text is
+   * not its span (it held quotes), -1 - k and 0, meaning `decoded[k]`.
+   */
+  readonly fields: Int32Array;
+  /** Per record, the index of its first field after it (a running count of fields). */
+  readonly recordEnds: Int32Array;
+  readonly decoded: readonly string[];
+}
+
+/** An Int32Array that doubles as values are appended. */
+class IntList {
+  private values: Int32Array;
+  length = 0;
+
+  constructor(capacity: number) {
+    this.values = new Int32Array(Math.max(16, capacity));
+  }
+
+  push(value: number): void {
+    if (this.length === this.values.length) {
+      const grown = new Int32Array(this.values.length * 2);
+      grown.set(this.values);
+      this.values = grown;
+    }
+    this.values[this.length++] = value;
+  }
+
+  get(index: number): number {
+    return this.values[index];
+  }
+
+  /** The values appended, in a buffer of their own that can be transferred. */
+  toArray(): Int32Array {
+    return this.values.slice(0, this.length);
+  }
+}
+
+/**
  * Reads CSV text character by character with an inside-quotes flag. A quote toggles the flag
  * anywhere in a field and is not kept, except a doubled quote inside quotes, which is one quote.
  * Malformed text never fails: an unterminated quote runs to the end of the text.
  */
-function readRecords(text: string, separator: string, quote: string): string[][] {
+export function scanRecords(text: string, separator: string, quote: string): ScannedRecords {
   const separatorCode = separator.charCodeAt(0);
   const quoteCode = quote.charCodeAt(0);
-  const records: string[][] = [];
-  let record: string[] = [];
-  let field = "";
-  // Plain characters are copied in runs: `runStart` is where the current run began.
+  const length = text.length;
+  // Roughly one field per ten characters in classifier output; the lists grow when it is wrong.
+  const fields = new IntList(length / 5);
+  const recordEnds = new IntList(length / 60);
+  const decoded: string[] = [];
+  let fieldStart = 0;
+  // A field that held a quote is built up as text: `held` so far, then the run from `runStart`.
+  let held: string | null = null;
   let runStart = 0;
   let inQuotes = false;
-  const length = text.length;
+  const endField = (end: number) => {
+    if (held === null) {
+      fields.push(fieldStart);
+      fields.push(end);
+    } else {
+      decoded.push(held + text.slice(runStart, end));
+      fields.push(-decoded.length);
+      fields.push(0);
+      held = null;
+    }
+  };
   for (let i = 0; i < length; i += 1) {
     const code = text.charCodeAt(i);
     if (code === quoteCode) {
-      field += text.slice(runStart, i);
+      held = (held ?? "") + text.slice(runStart, i);
       if (inQuotes && i + 1 < length && text.charCodeAt(i + 1) === quoteCode) {
-        field += quote;
+        held += quote;
         i += 1;
       } else {
         inQuotes = !inQuotes;
@@ -61,37 +118,61 @@ function readRecords(text: string, separator: string, quote: string): string[][]
     } else if (inQuotes) {
       continue;
     } else if (code === separatorCode) {
-      record.push(field + text.slice(runStart, i));
-      field = "";
-      runStart = i + 1;
+      endField(i);
+      fieldStart = runStart = i + 1;
     } else if (code === LINE_FEED || code === CARRIAGE_RETURN) {
-      record.push(field + text.slice(runStart, i));
-      records.push(record);
-      record = [];
-      field = "";
+      endField(i);
+      recordEnds.push(fields.length / 2);
       if (code === CARRIAGE_RETURN && i + 1 < length && text.charCodeAt(i + 1) === LINE_FEED) {
         i += 1;
       }
-      runStart = i + 1;
+      fieldStart = runStart = i + 1;
     }
   }
-  record.push(field + text.slice(runStart));
+  const lastStart = recordEnds.length === 0 ? 0 : recordEnds.get(recordEnds.length - 1);
+  endField(length);
   // A final line end adds no row; the one exception is a text with no row at all.
-  if (records.length === 0 || record.some((cell) => cell !== "")) {
-    records.push(record);
+  let lastEmpty = true;
+  for (let f = lastStart; f < fields.length / 2 && lastEmpty; f += 1) {
+    const start = fields.get(2 * f);
+    lastEmpty = start < 0 ? decoded[-1 - start] === "" : fields.get(2 * f + 1) === start;
   }
-  return records;
+  if (recordEnds.length === 0 || !lastEmpty) recordEnds.push(fields.length / 2);
+  return { fields: fields.toArray(), recordEnds: recordEnds.toArray(), decoded };
 }
 
-function padded(records: string[][], width: number): string[][] {
-  for (const record of records) {
+/** The records' texts, each padded with empty fields to the widest record (at least one). */
+function recordsOf(text: string, scanned: ScannedRecords): string[][] {
+  const { fields, recordEnds, decoded } = scanned;
+  let width = 1;
+  let first = 0;
+  for (const end of recordEnds) {
+    width = Math.max(width, end - first);
+    first = end;
+  }
+  const records = new Array<string[]>(recordEnds.length);
+  first = 0;
+  for (let r = 0; r < recordEnds.length; r += 1) {
+    const end = recordEnds[r];
+    const record: string[] = [];
+    for (let f = first; f < end; f += 1) {
+      const start = fields[2 * f];
+      record.push(start >= 0 ? text.slice(start, fields[2 * f + 1]) : decoded[-1 - start]);
+    }
     while (record.length < width) record.push("");
+    records[r] = record;
+    first = end;
   }
   return records;
 }
 
 export function defaultHeaders(count: number, defaultName: DefaultColumnName): string[] {
   return Array.from({ length: count }, (_, i) => defaultName(i + 1));
+}
+
+/** The text a parse reads: without a leading byte-order mark. */
+export function csvBody(text: string): string {
+  return text.startsWith(BYTE_ORDER_MARK) ? text.slice(1) : text;
 }
 
 /**
@@ -104,10 +185,24 @@ export function parseCsv(
   options: ImportOptions,
   defaultName: DefaultColumnName,
 ): ParsedTable {
-  const body = text.startsWith(BYTE_ORDER_MARK) ? text.slice(1) : text;
-  const records = readRecords(body, options.separator, options.quote);
-  const width = records.reduce((widest, record) => Math.max(widest, record.length), 1);
-  padded(records, width);
+  const body = csvBody(text);
+  return tableOfScan(
+    body,
+    scanRecords(body, options.separator, options.quote),
+    options,
+    defaultName,
+  );
+}
+
+/** The table of a text `scanRecords` has read (the text without its byte-order mark). */
+export function tableOfScan(
+  body: string,
+  scanned: ScannedRecords,
+  options: ImportOptions,
+  defaultName: DefaultColumnName,
+): ParsedTable {
+  const records = recordsOf(body, scanned);
+  const width = records[0].length;
   let headers: string[];
   let rows: string[][];
   if (body === "") {
@@ -126,46 +221,123 @@ export function parseCsv(
   return { headers, rows };
 }
 
-// Every separator is a single character that needs no escaping inside a character class
-// except the vertical bar, which is literal there too.
-function quotingPattern(separator: Separator): RegExp {
-  return new RegExp(`[${separator}"\r\n]`);
-}
+const DOUBLE_QUOTE = 34;
 
-function writeLine(
-  fields: readonly string[],
-  width: number,
-  separator: Separator,
-  special: RegExp,
-) {
-  const parts = new Array<string>(width);
-  for (let i = 0; i < width; i += 1) {
-    const text = fields[i] ?? "";
-    parts[i] = special.test(text) ? `"${text.replaceAll('"', '""')}"` : text;
+function needsQuotes(text: string, separatorCode: number): boolean {
+  for (let i = 0; i < text.length; i += 1) {
+    const code = text.charCodeAt(i);
+    if (
+      code === separatorCode ||
+      code === DOUBLE_QUOTE ||
+      code === LINE_FEED ||
+      code === CARRIAGE_RETURN
+    ) {
+      return true;
+    }
   }
-  return parts.join(separator);
+  return false;
 }
 
 /**
- * Writes the header line and every row, CRLF between lines and none after the last, without a
- * byte-order mark. Fields holding the separator, a double quote or a line end are double-quoted
- * with inner quotes doubled, whatever delimiter the file was imported with.
+ * UTF-8 bytes appended field by field into one growing buffer: a table of 100,000 rows then
+ * makes no string per line, no joined text and no second pass to encode it.
+ */
+class Utf8Writer {
+  private bytes = new Uint8Array(1 << 16);
+  private length = 0;
+
+  private reserve(count: number): void {
+    if (this.length + count <= this.bytes.length) return;
+    const grown = new Uint8Array(Math.max(this.bytes.length * 2, this.length + count));
+    grown.set(this.bytes.subarray(0, this.length));
+    this.bytes = grown;
+  }
+
+  byte(value: number): void {
+    this.reserve(1);
+    this.bytes[this.length++] = value;
+  }
+
+  /** The text's UTF-8 bytes, enclosed in double quotes with inner ones doubled when `quoted`. */
+  field(text: string, quoted: boolean): void {
+    // At most three bytes per UTF-16 unit (a doubled quote takes two, a surrogate pair four).
+    this.reserve(text.length * 3 + 2);
+    const bytes = this.bytes;
+    let at = this.length;
+    if (quoted) bytes[at++] = DOUBLE_QUOTE;
+    const length = text.length;
+    for (let i = 0; i < length; i += 1) {
+      let code = text.charCodeAt(i);
+      if (code < 0x80) {
+        if (code === DOUBLE_QUOTE && quoted) bytes[at++] = DOUBLE_QUOTE;
+        bytes[at++] = code;
+        continue;
+      }
+      if (code < 0x800) {
+        bytes[at++] = 0xc0 | (code >> 6);
+        bytes[at++] = 0x80 | (code & 0x3f);
+        continue;
+      }
+      if (code >= 0xd800 && code <= 0xdfff) {
+        const next = i + 1 < length ? text.charCodeAt(i + 1) : 0;
+        if (code <= 0xdbff && next >= 0xdc00 && next <= 0xdfff) {
+          code = 0x10000 + ((code - 0xd800) << 10) + (next - 0xdc00);
+          i += 1;
+          bytes[at++] = 0xf0 | (code >> 18);
+          bytes[at++] = 0x80 | ((code >> 12) & 0x3f);
+          bytes[at++] = 0x80 | ((code >> 6) & 0x3f);
+          bytes[at++] = 0x80 | (code & 0x3f);
+          continue;
+        }
+        // A lone surrogate is written as U+FFFD, as any UTF-8 encoder of the page does.
+        code = 0xfffd;
+      }
+      bytes[at++] = 0xe0 | (code >> 12);
+      bytes[at++] = 0x80 | ((code >> 6) & 0x3f);
+      bytes[at++] = 0x80 | (code & 0x3f);
+    }
+    if (quoted) bytes[at++] = DOUBLE_QUOTE;
+    this.length = at;
+  }
+
+  result(): Uint8Array {
+    return this.bytes.subarray(0, this.length);
+  }
+}
+
+function writeLine(
+  writer: Utf8Writer,
+  fields: readonly string[],
+  width: number,
+  separatorCode: number,
+) {
+  for (let i = 0; i < width; i += 1) {
+    if (i > 0) writer.byte(separatorCode);
+    const text = fields[i] ?? "";
+    writer.field(text, needsQuotes(text, separatorCode));
+  }
+}
+
+/**
+ * Writes the header line and every row as UTF-8 bytes, CRLF between lines and none after the
+ * last, without a byte-order mark. Fields holding the separator, a double quote or a line end are
+ * double-quoted with inner quotes doubled, whatever delimiter the file was imported with.
  */
 export function writeCsv(
   headers: readonly string[],
   rows: readonly (readonly string[])[],
   separator: Separator,
-): string {
+): Uint8Array {
   const width = headers.length;
-  const special = quotingPattern(separator);
-  // One join at the end: appending line by line leaves a deep rope that every later reader of
-  // the text has to flatten.
-  const lines = new Array<string>(rows.length + 1);
-  lines[0] = writeLine(headers, width, separator, special);
-  for (let i = 0; i < rows.length; i += 1) {
-    lines[i + 1] = writeLine(rows[i], width, separator, special);
+  const separatorCode = separator.charCodeAt(0);
+  const writer = new Utf8Writer();
+  writeLine(writer, headers, width, separatorCode);
+  for (const row of rows) {
+    writer.byte(CARRIAGE_RETURN);
+    writer.byte(LINE_FEED);
+    writeLine(writer, row, width, separatorCode);
   }
-  return lines.join("\r\n");
+  return writer.result();
 }
 
 const PREVIEW_PREFIX_LENGTH = 64 * 1024;
@@ -185,7 +357,7 @@ export function previewCsv(
   const needed = rowCount + (options.firstRowHeader ? 1 : 0) + 1;
   const source =
     prefix.length < text.length &&
-    readRecords(prefix, options.separator, options.quote).length > needed
+    scanRecords(prefix, options.separator, options.quote).recordEnds.length > needed
       ? prefix
       : text;
   const table = parseCsv(source, options, defaultName);

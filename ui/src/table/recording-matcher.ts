@@ -30,6 +30,22 @@ export interface MatcherState extends MatchResult {
 
 const IDLE: MatcherState = { ...NO_MATCHES, loading: false };
 
+/**
+ * Resolves once the next frame is painted, so that gathering the texts of 100,000 rows does not
+ * hold back the grid of a table just imported. A hidden window paints nothing; the timer then
+ * lets the search go on.
+ */
+function afterNextPaint(): Promise<void> {
+  return new Promise((resolve) => {
+    const fallback = setTimeout(resolve, 100);
+    if (typeof requestAnimationFrame !== "function") return;
+    requestAnimationFrame(() => {
+      clearTimeout(fallback);
+      setTimeout(resolve, 0);
+    });
+  });
+}
+
 export class RecordingMatcher {
   private state: MatcherState = IDLE;
   private readonly listeners = new Set<() => void>();
@@ -70,6 +86,7 @@ export class RecordingMatcher {
     this.update({ loading: true });
     let result: MatchResult;
     try {
+      await afterNextPaint();
       const texts = tableTexts(rows);
       result =
         texts.all.length === 0

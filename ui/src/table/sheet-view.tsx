@@ -6,16 +6,14 @@ import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { useLocalization } from "../i18n/localization-context";
 import { columnButtonId, SortIndicator, useColumnButtonLabel } from "./column-menu-view";
 import type { MatcherState } from "./recording-matcher";
-import { cellRecording } from "./recording-matching";
-import { OpenRecordingButton } from "./recordings-view";
 import {
   columnLetters,
   fillCells,
-  ROW_HEIGHT,
   virtualRowWindow,
   visibleColumnsOf,
   type CellRef,
 } from "./sheet-geometry";
+import { cellKey, SheetRowView, type FillView, type RowEvents } from "./sheet-row-view";
 import { selectedCellsOf, type TableController, type TableState } from "./table-controller";
 
 const ROW_NUMBER_WIDTH = 46;
@@ -27,7 +25,28 @@ interface FillDrag {
 
 type LineDrag = { kind: "row" | "column" };
 
-const cellKey = (row: number, column: number) => `${row}:${column}`;
+/**
+ * One events object for the sheet's lifetime, calling the handlers of the latest render: the
+ * rows then keep equal props, and only those whose own data changed are drawn again.
+ */
+function useStableEvents(latest: RowEvents): RowEvents {
+  const current = useRef(latest);
+  useLayoutEffect(() => {
+    current.current = latest;
+  });
+  return useMemo(
+    () => ({
+      cellMouseDown: (event, cell) => current.current.cellMouseDown(event, cell),
+      cellEnter: (cell) => current.current.cellEnter(cell),
+      cellClick: (cell, editing) => current.current.cellClick(cell, editing),
+      fillMouseDown: (event, cell) => current.current.fillMouseDown(event, cell),
+      lineMouseDown: (event, kind, index) => current.current.lineMouseDown(event, kind, index),
+      lineEnter: (kind, index) => current.current.lineEnter(kind, index),
+      lineMenu: (event, kind, index) => current.current.lineMenu(event, kind, index),
+    }),
+    [],
+  );
+}
 
 export function SheetView(props: {
   controller: TableController;
@@ -106,10 +125,13 @@ export function SheetView(props: {
   }, [selection, displayed, visible]);
   const selectedRows = useMemo(() => new Set(selection.rows), [selection.rows]);
   const selectedColumns = useMemo(() => new Set(selection.columns), [selection.columns]);
-  const fillPreview = useMemo(() => {
-    if (fill === null) return new Set<string>();
+  const fillView = useMemo((): FillView | null => {
+    if (fill === null) return null;
     const cells = fillCells(fill.source, fill.target, displayed, visible, () => "");
-    return new Set(cells.map((cell) => cellKey(cell.row, cell.column)));
+    return {
+      preview: new Set(cells.map((cell) => cellKey(cell.row, cell.column))),
+      source: fill.source,
+    };
   }, [fill, displayed, visible]);
 
   // The fill handle sits on the last cell of the range in display order.
@@ -180,6 +202,23 @@ export function SheetView(props: {
       height: window.innerHeight,
     });
   };
+
+  const onCellClick = (cell: CellRef, editing: boolean) => {
+    if (clickToEdit.current === cellKey(cell.row, cell.column) && !editing) {
+      clickToEdit.current = null;
+      controller.beginEdit(cell);
+    }
+  };
+
+  const rowEvents = useStableEvents({
+    cellMouseDown: onCellMouseDown,
+    cellEnter: onCellEnter,
+    cellClick: onCellClick,
+    fillMouseDown: onFillMouseDown,
+    lineMouseDown: onLineMouseDown,
+    lineEnter: onLineEnter,
+    lineMenu: onLineMenu,
+  });
 
   const totalWidth =
     ROW_NUMBER_WIDTH + visible.reduce((sum, column) => sum + doc.columnWidths[column], 0);
@@ -300,151 +339,30 @@ export function SheetView(props: {
           })}
         </div>
         <div style={{ height: window_.topSpacer }} aria-hidden="true" />
-        {rowsShown.map((row, offset) => {
-          const rowSelected = selectedRows.has(row) || selection.active.row === row;
-          const reviewed = state.reviewRow === row;
-          const rowClasses = ["sheet-row"];
-          if (rowSelected) rowClasses.push("highlighted");
-          if (reviewed) rowClasses.push("reviewed");
-          return (
-            <div
-              key={row}
-              className={rowClasses.join(" ")}
-              role="row"
-              aria-current={reviewed ? "true" : undefined}
-              aria-rowindex={window_.first + offset + 3}
-              aria-selected={selectedRows.has(row)}
-              style={{ height: ROW_HEIGHT }}
-            >
-              <div
-                className="sheet-row-number"
-                role="rowheader"
-                onMouseDown={(event) => onLineMouseDown(event, "row", row)}
-                onMouseEnter={() => onLineEnter("row", row)}
-                onContextMenu={(event) => onLineMenu(event, "row", row)}
-              >
-                {row + 1}
-              </div>
-              {visible.map((column) => {
-                const cell = { row, column };
-                const key = cellKey(row, column);
-                const editing =
-                  selection.editing?.row === row && selection.editing.column === column;
-                const selected =
-                  selectedRows.has(row) ||
-                  selectedColumns.has(column) ||
-                  (selectedRange.rows.has(row) && selectedRange.columns.has(column));
-                const active = selection.active.row === row && selection.active.column === column;
-                const classes = ["sheet-cell"];
-                if (selected) classes.push("selected");
-                if (active) classes.push("active");
-                if (fillPreview.has(key)) classes.push("fill-preview");
-                if (
-                  fill !== null &&
-                  fill.source.rows.includes(row) &&
-                  fill.source.columns.includes(column)
-                ) {
-                  classes.push("fill-source");
-                }
-                const value = doc.rows[row][column];
-                const recording = editing ? null : cellRecording(fileMatches, value);
-                return (
-                  <div
-                    key={column}
-                    role="gridcell"
-                    aria-selected={selected}
-                    aria-colindex={column + 2}
-                    className={classes.join(" ")}
-                    style={{ width: doc.columnWidths[column] }}
-                    onMouseDown={(event) => onCellMouseDown(event, cell)}
-                    onMouseEnter={() => onCellEnter(cell)}
-                    onClick={() => {
-                      if (clickToEdit.current === key && !editing) {
-                        clickToEdit.current = null;
-                        controller.beginEdit(cell);
-                      }
-                    }}
-                    onDoubleClick={() => controller.beginEdit(cell)}
-                    onContextMenu={(event) => {
-                      const target = event.target as HTMLElement;
-                      if (!target.closest("input") && !target.closest(".sheet-fill-handle")) {
-                        controller.beginEdit(cell);
-                      }
-                    }}
-                  >
-                    {recording !== null && (
-                      <OpenRecordingButton
-                        node={recording}
-                        onOpen={() => controller.openCellRecording(row, column)}
-                      />
-                    )}
-                    {editing ? (
-                      <CellEditor
-                        controller={controller}
-                        cell={cell}
-                        value={value}
-                        label={`${columnLetters(column)}${row + 1}`}
-                      />
-                    ) : (
-                      <span className="sheet-text">{value}</span>
-                    )}
-                    {handleCell.row === row && handleCell.column === column && !editing && (
-                      <div
-                        className="sheet-fill-handle"
-                        aria-hidden="true"
-                        onMouseDown={(event) => onFillMouseDown(event, cell)}
-                      />
-                    )}
-                  </div>
-                );
-              })}
-            </div>
-          );
-        })}
+        {rowsShown.map((row, offset) => (
+          <SheetRowView
+            key={row}
+            controller={controller}
+            events={rowEvents}
+            row={row}
+            rowIndex={window_.first + offset + 3}
+            cells={doc.rows[row]}
+            visible={visible}
+            columnWidths={doc.columnWidths}
+            fileMatches={fileMatches}
+            lineSelected={selectedRows.has(row)}
+            highlighted={selectedRows.has(row) || selection.active.row === row}
+            reviewed={state.reviewRow === row}
+            selectedColumns={selectedColumns}
+            rangeColumns={selectedRange.rows.has(row) ? selectedRange.columns : null}
+            activeColumn={selection.active.row === row ? selection.active.column : null}
+            editingColumn={selection.editing?.row === row ? selection.editing.column : null}
+            handleColumn={handleCell.row === row ? handleCell.column : null}
+            fill={fillView}
+          />
+        ))}
         <div style={{ height: window_.bottomSpacer }} aria-hidden="true" />
       </div>
     </div>
-  );
-}
-
-function CellEditor(props: {
-  controller: TableController;
-  cell: CellRef;
-  value: string;
-  label: string;
-}) {
-  const { controller, cell, value } = props;
-  const input = useRef<HTMLInputElement>(null);
-  const key = `cell:${cell.row}:${cell.column}`;
-  useLayoutEffect(() => {
-    const element = input.current;
-    if (element === null) return;
-    element.focus();
-    // Typing on a selected cell opens the editor with the caret after the typed character.
-    if (controller.takeCaretAtEnd())
-      element.setSelectionRange(element.value.length, element.value.length);
-    else element.select();
-  }, [controller]);
-  return (
-    <input
-      ref={input}
-      className="sheet-editor"
-      value={value}
-      aria-label={props.label}
-      onChange={(event) => controller.typeInCell(cell, event.target.value)}
-      onBlur={() => controller.leaveEdit(key)}
-      onKeyDown={(event) => {
-        if (event.key === "Escape") {
-          event.preventDefault();
-          controller.endEdit(true);
-        } else if (event.key === "Enter") {
-          event.preventDefault();
-          controller.endEditAndMove("down");
-        } else if (event.key === "Tab") {
-          event.preventDefault();
-          controller.endEditAndMove(event.shiftKey ? "previous" : "next");
-        }
-      }}
-    />
   );
 }

@@ -5,12 +5,8 @@ import type { SaveRequest, TableCommands, TextFile } from "./table-controller";
 export function coreTableCommands(): TableCommands {
   return {
     selectCsvFile: () => invokeCommand<TextFile | null>("select_csv_file"),
-    // The text travels as UTF-8 bytes beside the arguments, not escaped into their JSON.
-    saveCsvFile: (request: SaveRequest) =>
-      invokeCommand<string>("save_csv_file", {
-        ...request,
-        content: new TextEncoder().encode(request.content),
-      }),
+    // The text's UTF-8 bytes travel beside the arguments, not escaped into their JSON.
+    saveCsvFile: (request: SaveRequest) => invokeCommand<string>("save_csv_file", { ...request }),
     isDialogCancelled,
   };
 }

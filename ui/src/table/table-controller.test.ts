@@ -14,11 +14,12 @@ import {
 class FakeTableCommands implements TableCommands {
   files: (TextFile | null)[] = [];
   saveAnswers: (string | Error)[] = [];
-  saves: SaveRequest[] = [];
+  /** The save requests, their bytes decoded. */
+  saves: (Omit<SaveRequest, "content"> & { content: string })[] = [];
 
   selectCsvFile = () => Promise.resolve(this.files.shift() ?? null);
   saveCsvFile = (request: SaveRequest) => {
-    this.saves.push(request);
+    this.saves.push({ ...request, content: new TextDecoder().decode(request.content) });
     const answer = this.saveAnswers.shift() ?? new Error("no answer");
     return answer instanceof Error ? Promise.reject(answer) : Promise.resolve(answer);
   };

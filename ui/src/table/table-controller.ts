@@ -39,7 +39,8 @@ export interface TextFile {
 
 export interface SaveRequest {
   readonly path: string | null;
-  readonly content: string;
+  /** The CSV text's UTF-8 bytes; the core writes them in `encoding`. */
+  readonly content: Uint8Array;
   readonly saveAs: boolean;
   readonly encoding: SaveEncoding;
 }
@@ -139,11 +140,15 @@ export interface TableState {
   readonly reviewRow: number | null;
 }
 
+// One empty list for every selection without picked rows or columns, so that the sheet sees an
+// unchanged pick while typing and draws again only the edited row.
+const NO_LINES: readonly number[] = [];
+
 export const INITIAL_SELECTION: Selection = {
   active: { row: 0, column: 0 },
   range: null,
-  rows: [],
-  columns: [],
+  rows: NO_LINES,
+  columns: NO_LINES,
   anchor: { type: "row", index: 0 },
   editing: null,
 };
@@ -179,6 +184,12 @@ export function selectedCellsOf(
   const { range, active } = selection;
   if (range === null) return { rows: [active.row], columns: [active.column] };
   return normalizeRange(range, displayedRows, visibleColumns);
+}
+
+/** The headers and every cell: what a saved file holds besides separators, quotes and line ends. */
+function* tableTexts(doc: TableDocument): Generator<string> {
+  yield* doc.headers;
+  for (const row of doc.rows) yield* row;
 }
 
 export class TableController {
@@ -355,7 +366,7 @@ export class TableController {
     this.endEdit();
     const doc = this.state.doc;
     const content = writeCsv(doc.headers, doc.rows, doc.separator);
-    const encoding = saveEncodingFor(doc.encoding, content);
+    const encoding = saveEncodingFor(doc.encoding, tableTexts(doc));
     try {
       const path = await this.options.commands.saveCsvFile({
         path: doc.path,
@@ -473,8 +484,8 @@ export class TableController {
         ...this.state.selection,
         active: cell,
         range: { start: cell, end: cell },
-        rows: [],
-        columns: [],
+        rows: NO_LINES,
+        columns: NO_LINES,
         editing: cell,
       },
     });
@@ -547,8 +558,8 @@ export class TableController {
         active: cell,
         range:
           extend && range !== null ? { start: range.start, end: cell } : { start: cell, end: cell },
-        rows: [],
-        columns: [],
+        rows: NO_LINES,
+        columns: NO_LINES,
         editing: null,
       },
     });
@@ -619,8 +630,8 @@ export class TableController {
       selection: {
         active,
         range: null,
-        rows: kind === "row" ? chosen : [],
-        columns: kind === "column" ? chosen : [],
+        rows: kind === "row" ? chosen : NO_LINES,
+        columns: kind === "column" ? chosen : NO_LINES,
         anchor,
         editing: null,
       },
@@ -644,7 +655,9 @@ export class TableController {
 
   clearLineSelection(): void {
     this.endEdit();
-    this.update({ selection: { ...this.state.selection, range: null, rows: [], columns: [] } });
+    this.update({
+      selection: { ...this.state.selection, range: null, rows: NO_LINES, columns: NO_LINES },
+    });
   }
 
   openContextMenu(
@@ -706,7 +719,7 @@ export class TableController {
     const rows = this.targets("row", index);
     this.setDoc(ops.duplicateRows(this.state.doc, rows), {
       contextMenu: null,
-      selection: { ...this.state.selection, rows: [] },
+      selection: { ...this.state.selection, rows: NO_LINES },
     });
   }
 
@@ -718,7 +731,7 @@ export class TableController {
       ...order.renumberAfterDuplication(this.rowView(), columns),
       contextMenu: null,
       columnMenu: null,
-      selection: { ...this.state.selection, columns: [] },
+      selection: { ...this.state.selection, columns: NO_LINES },
     });
   }
 
@@ -731,7 +744,7 @@ export class TableController {
       contextMenu: null,
       selection: {
         ...selection,
-        rows: [],
+        rows: NO_LINES,
         range: null,
         active: {
           row: Math.min(Math.min(...rows), doc.rows.length - 1),
@@ -752,7 +765,7 @@ export class TableController {
       columnMenu: null,
       selection: {
         ...selection,
-        columns: [],
+        columns: NO_LINES,
         range: null,
         active: {
           row: selection.active.row,

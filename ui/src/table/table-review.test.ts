@@ -143,20 +143,24 @@ describe("matching rows to recordings", () => {
     const { controller, recordings, load } = setup();
     recordings.present = new Set(["a.wav", "c.wav"]);
     await load(SEASON);
-    const searches = () => recordings.calls.length;
+    // A search starts at once (loading) and asks the core after the next frame.
+    const searches = async () => {
+      await vi.waitFor(() => expect(controller.matcher.getSnapshot().loading).toBe(false));
+      return recordings.calls.length;
+    };
     controller.beginEdit({ row: 4, column: 1 }, "x");
     controller.endEdit();
-    expect(searches()).toBe(1);
+    expect(await searches()).toBe(1);
     controller.selectCell({ row: 0, column: 0 });
     controller.clearSelectedCells();
-    expect(searches()).toBe(2);
+    expect(await searches()).toBe(2);
     controller.selectCell({ row: 0, column: 1 });
     controller.clearSelectedCells();
-    expect(searches()).toBe(2);
+    expect(await searches()).toBe(2);
     controller.deleteColumns(1);
-    expect(searches()).toBe(3);
+    expect(await searches()).toBe(3);
     controller.undo();
-    expect(searches()).toBe(4);
+    expect(await searches()).toBe(4);
   });
 });
 

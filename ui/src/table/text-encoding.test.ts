@@ -10,7 +10,7 @@ describe("save encoding", () => {
     ["windows-1252", "😀", "utf-8-bom"],
     ["utf-8-bom", "plain", "utf-8-bom"],
   ] as const)("read as %s, holding %s, saves as %s", (read, content, expected) => {
-    expect(saveEncodingFor(read, content)).toBe(expected);
+    expect(saveEncodingFor(read, ["plain", content])).toBe(expected);
   });
 
   it("accepts every character of the code page and nothing of the C1 block it reassigns", () => {

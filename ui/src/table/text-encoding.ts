@@ -27,7 +27,9 @@ export function readEncodingOf(value: unknown): ReadEncoding {
   return value === "windows-1252" ? "windows-1252" : "utf-8";
 }
 
-export function saveEncodingFor(read: SaveEncoding, content: string): SaveEncoding {
-  if (read === "windows-1252" && !fitsWindows1252(content)) return "utf-8-bom";
+/** `texts` are every text the saved file holds beyond plain ASCII punctuation and line ends. */
+export function saveEncodingFor(read: SaveEncoding, texts: Iterable<string>): SaveEncoding {
+  if (read !== "windows-1252") return read;
+  for (const text of texts) if (!fitsWindows1252(text)) return "utf-8-bom";
   return read;
 }

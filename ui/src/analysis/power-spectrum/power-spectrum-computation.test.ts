@@ -23,6 +23,10 @@ function deferredCalculator() {
     answer(index: number, level: number) {
       jobs[index].resolve([{ frequency: 0, decibels: level }]);
     },
+    /** Answers every job posted so far (answering one twice does nothing). */
+    answerAll() {
+      for (const { resolve } of jobs) resolve([{ frequency: 0, decibels: -60 }]);
+    },
   };
 }
 
@@ -83,19 +87,37 @@ afterEach(() => vi.restoreAllMocks());
 
 describe("PowerSpectrumComputation", () => {
   it("publishes only the newest of two quick computations and reports loading across both", async () => {
-    // The second change comes while the first computation is in the worker.
+    // The second change comes while the first computation is in the worker; it waits for it.
     const { computation, calculator, log, change } = setUp();
     computation.windowOpened();
     await settle();
     change({ selection: { start: 1, end: 2, channel: null } });
     await settle();
-    expect(calculator.jobs).toHaveLength(2);
+    expect(calculator.jobs).toHaveLength(1);
 
-    calculator.answer(1, -20);
-    await settle();
     calculator.answer(0, -50);
     await settle();
+    expect(calculator.jobs).toHaveLength(2);
+    calculator.answer(1, -20);
+    await settle();
 
+    expect(log).toEqual(["loading true", "result -20", "loading false"]);
+  });
+
+  it("sends the worker only the newest of the computations asked while it is busy", async () => {
+    const { computation, calculator, log, change } = setUp();
+    computation.windowOpened();
+    await settle();
+    for (const start of [1, 2, 3]) {
+      change({ selection: { start, end: start + 0.5, channel: null } });
+      await settle();
+    }
+
+    calculator.answer(0, -50);
+    await settle();
+    expect(calculator.jobs.map(({ job }) => job.samples[0])).toEqual([0, 1500]);
+    calculator.answer(1, -20);
+    await settle();
     expect(log).toEqual(["loading true", "result -20", "loading false"]);
   });
 
@@ -197,6 +219,8 @@ describe("PowerSpectrumComputation", () => {
     for (const patch of changes) {
       change(patch);
       await settle();
+      calculator.answerAll();
+      await settle();
     }
     expect(calculator.jobs.map(({ job }) => job.windowKind)).toEqual([
       "hann",
@@ -256,6 +280,7 @@ describe("automatic selection", () => {
     expect(calculator.jobs).toHaveLength(0);
     computation.fftSizePicked(64);
     await settle();
+    calculator.answerAll();
     computation.windowClosed();
     await settle();
     expect(calculator.jobs.map(({ job }) => job.fftSize)).toEqual([64, 256]);

@@ -11,6 +11,7 @@ import {
   type SpectrumDocument,
   type SpectrumInterval,
 } from "./power-spectrum-interval";
+import { OneJobAtATime } from "./one-job-at-a-time";
 import type { PowerSpectrumJob } from "./power-spectrum-worker-client";
 import type { PowerSpectrumPoint, PowerSpectrumResult } from "./power-spectrum-types";
 
@@ -91,6 +92,11 @@ export class PowerSpectrumComputation {
   private fftOverride: number | null = null;
   private automatic: AutomaticSelection | null = null;
   private signature: readonly unknown[] = [];
+  /**
+   * The worker gets one request at a time: a computation started while it is busy waits, and is
+   * skipped when a newer one started meanwhile, so a dragged selection never queues up curves.
+   */
+  private readonly workerTurns = new OneJobAtATime();
 
   constructor(
     private readonly context: PowerSpectrumContext,
@@ -190,12 +196,17 @@ export class PowerSpectrumComputation {
     if (samples === null || !this.isCurrent(number)) return null;
     const fftSize = this.fftSize(inputs);
     const factor = inputs.interpretationFactor;
-    const values = await this.calculator.compute({
-      samples,
-      sampleRate: document.sampleRate * factor,
-      fftSize,
-      windowKind: settings.windowKind,
-    });
+    const values = await this.workerTurns.run(
+      () => this.isCurrent(number),
+      () =>
+        this.calculator.compute({
+          samples,
+          sampleRate: document.sampleRate * factor,
+          fftSize,
+          windowKind: settings.windowKind,
+        }),
+    );
+    if (values === null) return null;
     const { start, end } = span.interval;
     return {
       values,

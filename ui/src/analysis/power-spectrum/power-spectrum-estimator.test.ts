@@ -2,7 +2,11 @@ import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { computePowerSpectrum, powerDecibels } from "./power-spectrum-estimator";
+import {
+  computePowerSpectrum,
+  powerDecibels,
+  PowerSpectrumScratch,
+} from "./power-spectrum-estimator";
 import { analysedSamples } from "./power-spectrum-interval";
 import { runNumpy } from "./numpy-power-spectrum";
 
@@ -100,6 +104,38 @@ describe("computePowerSpectrum", () => {
 
   it("reads a NaN sample's frames as the floor instead of poisoning the curve", () => {
     expect(powerDecibels(Number.NaN)).toBe(-160);
+    // The first frame is silent, so its levels are the floor in every bin; a NaN in it must
+    // give exactly the same curve (frames with a NaN read as the floor and are ranked as such).
+    const silentStart = Float32Array.from({ length: 6000 }, (_, n) =>
+      n < 512 ? 0 : Math.sin(n * 0.3) * (n % 7 === 0 ? 0.9 : 0.2),
+    );
+    const withNaN = Float32Array.from(silentStart);
+    withNaN[0] = Number.NaN;
+    expect(computePowerSpectrum(withNaN, 48000, 512, "hann")).toEqual(
+      computePowerSpectrum(silentStart, 48000, 512, "hann"),
+    );
+  });
+
+  it("gives the same curves with work memory reused from larger and smaller computations", () => {
+    const signal = Float32Array.from(
+      { length: 20000 },
+      (_, n) => Math.sin(n * 0.05) + (n % 13) / 40,
+    );
+    // [samples, N]: more frames than before, fewer, another size, one padded frame.
+    const runs = [
+      [4000, 256],
+      [20000, 512],
+      [3000, 512],
+      [9000, 128],
+      [400, 512],
+    ] as const;
+    const scratch = new PowerSpectrumScratch();
+    for (const [length, fftSize] of runs) {
+      const block = signal.subarray(0, length);
+      expect(computePowerSpectrum(block, 48000, fftSize, "hann", scratch)).toEqual(
+        computePowerSpectrum(block, 48000, fftSize, "hann"),
+      );
+    }
   });
 
   it("refuses an FFT size that is not a power of two", () => {

@@ -12,6 +12,25 @@ export const STRONGEST_FRACTION = 0.5;
 export const POWER_FLOOR_DB = -160;
 export const POWER_MAGNITUDE_EPSILON = 1e-12;
 
+/** Largest per-bin work memory kept between computations (a 1 s selection at 384 kHz needs 6 MB). */
+const KEPT_WORK_BYTES = 32 * 1024 * 1024;
+
+/**
+ * Work memory reused from one computation to the next. Filling freshly allocated memory costs
+ * as much as the transforms themselves (every page is faulted in), so a worker keeps one of these
+ * for its lifetime; memory beyond KEPT_WORK_BYTES is allocated per call and let go.
+ */
+export class PowerSpectrumScratch {
+  private kept = new Float64Array(0);
+
+  /** `length` values whose previous contents are meaningless. */
+  take(length: number): Float64Array {
+    if (length * Float64Array.BYTES_PER_ELEMENT > KEPT_WORK_BYTES) return new Float64Array(length);
+    if (this.kept.length < length) this.kept = new Float64Array(length);
+    return this.kept.subarray(0, length);
+  }
+}
+
 export function powerDecibels(magnitude: number): number {
   const level = 20 * Math.log10(magnitude + POWER_MAGNITUDE_EPSILON);
   // A NaN sample gives a NaN magnitude; it reads as the floor rather than poisoning the mean.
@@ -28,23 +47,27 @@ export function powerSpectrumFrameCount(sampleCount: number, fftSize: number): n
   return Math.floor((sampleCount - fftSize) / powerSpectrumHop(fftSize)) + 1;
 }
 
-/** Sum of the `count` largest values of `values` (reordered in place), by quickselect. */
-function sumOfLargest(values: Float64Array, count: number): number {
+/**
+ * Mean level in dB of the `count` largest magnitudes of `magnitudes` (reordered in place), found
+ * by quickselect. The dB rule never decreases with the magnitude, so these are also the `count`
+ * strongest levels; only they need a logarithm.
+ */
+function meanOfStrongestDecibels(magnitudes: Float64Array, count: number): number {
   let low = 0;
-  let high = values.length - 1;
-  // Afterwards values[0 … count) hold the `count` largest, in no particular order.
+  let high = magnitudes.length - 1;
+  // Afterwards magnitudes[0 … count) hold the `count` largest, in no particular order.
   const target = count - 1;
   while (low < high) {
-    const pivot = values[(low + high) >> 1];
+    const pivot = magnitudes[(low + high) >> 1];
     let i = low;
     let j = high;
     while (i <= j) {
-      while (values[i] > pivot) i += 1;
-      while (values[j] < pivot) j -= 1;
+      while (magnitudes[i] > pivot) i += 1;
+      while (magnitudes[j] < pivot) j -= 1;
       if (i <= j) {
-        const swap = values[i];
-        values[i] = values[j];
-        values[j] = swap;
+        const swap = magnitudes[i];
+        magnitudes[i] = magnitudes[j];
+        magnitudes[j] = swap;
         i += 1;
         j -= 1;
       }
@@ -54,8 +77,8 @@ function sumOfLargest(values: Float64Array, count: number): number {
     else break;
   }
   let sum = 0;
-  for (let k = 0; k < count; k += 1) sum += values[k];
-  return sum;
+  for (let k = 0; k < count; k += 1) sum += powerDecibels(magnitudes[k]);
+  return sum / count;
 }
 
 /**
@@ -67,6 +90,7 @@ export function computePowerSpectrum(
   sampleRate: number,
   fftSize: number,
   windowKind: string,
+  scratch = new PowerSpectrumScratch(),
 ): PowerSpectrumPoint[] {
   const fft = RealFft.ofSize(fftSize);
   const bins = fftSize >> 1;
@@ -85,17 +109,22 @@ export function computePowerSpectrum(
   } else {
     const hop = powerSpectrumHop(fftSize);
     const frames = powerSpectrumFrameCount(samples.length, fftSize);
-    // Bin-major, so that each bin's levels are one contiguous run for the selection below.
-    const byBin = new Float64Array(frames * bins);
+    // Bin-major, so that each bin's magnitudes are one contiguous run for the selection below.
+    // Every value is written before it is read.
+    const byBin = scratch.take(frames * bins);
     for (let i = 0; i < frames; i += 1) {
       fft.loadWindowed(samples, i * hop, window, buffers);
       fft.magnitudes(buffers, magnitudes);
-      for (let k = 0; k < bins; k += 1) byBin[k * frames + i] = powerDecibels(magnitudes[k]);
+      for (let k = 0; k < bins; k += 1) {
+        const magnitude = magnitudes[k];
+        // A NaN sample reads as the floor (as in powerDecibels) and must not upset the ordering.
+        byBin[k * frames + i] = magnitude >= 0 ? magnitude : 0;
+      }
     }
     const strongest = Math.max(1, Math.ceil(frames * STRONGEST_FRACTION));
     for (let k = 0; k < bins; k += 1) {
       const run = byBin.subarray(k * frames, (k + 1) * frames);
-      levels[k] = sumOfLargest(run, strongest) / strongest;
+      levels[k] = meanOfStrongestDecibels(run, strongest);
     }
   }
 

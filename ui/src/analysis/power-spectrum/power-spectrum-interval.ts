@@ -68,13 +68,19 @@ export function analysedSamples(
     if (source !== undefined) out.set(source.subarray(offset, offset + count));
     return out;
   }
-  if (channels.length === 0) return out;
-  // Summed in double precision, then rounded once.
-  const sums = new Float64Array(count);
-  for (const source of channels) {
-    for (let i = 0; i < count; i += 1) sums[i] += source[offset + i];
+  const channelCount = channels.length;
+  if (channelCount === 0) return out;
+  // One channel is its own mean; copying it spares a pass over the samples.
+  if (channelCount === 1) {
+    out.set(channels[0].subarray(offset, offset + count));
+    return out;
   }
-  for (let i = 0; i < count; i += 1) out[i] = sums[i] / channels.length;
+  // Summed in double precision, then rounded once.
+  for (let i = 0; i < count; i += 1) {
+    let sum = 0;
+    for (let c = 0; c < channelCount; c += 1) sum += channels[c][offset + i];
+    out[i] = sum / channelCount;
+  }
   return out;
 }
 
