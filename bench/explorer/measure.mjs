@@ -3,38 +3,19 @@
 //  - dialog answer to the first rows drawn, against the core's tree command alone (same run);
 //  - one real keystroke in the search field to its rows drawn, 95th percentile;
 //  - the most row elements in the page while the whole list is scrolled.
-import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 import { FakePortal } from "../../tests/e2e/fake-portal.mjs";
+import { nightTree } from "../webview/night-tree.mjs";
 import { machineLine, median, outDir, quantile, run, startApp } from "../webview/page.mjs";
 
 const [binary] = process.argv.slice(2);
 const WEB_ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
 const REPETITIONS = Number(process.env.EXPLORER_REPETITIONS ?? 3);
 const tree = path.join(outDir, "explorer", "night");
-
-// Empty files are enough: the tree looks at names only.
-function makeTree() {
-  const done = path.join(tree, ".complete");
-  if (existsSync(done)) return;
-  rmSync(tree, { recursive: true, force: true });
-  for (let site = 0; site < 10; site += 1) {
-    for (let detector = 0; detector < 100; detector += 1) {
-      const folder = path.join(
-        tree,
-        `site-${site}`,
-        `detector-${String(detector).padStart(3, "0")}`,
-      );
-      mkdirSync(folder, { recursive: true });
-      for (let i = 0; i < 100; i += 1) {
-        writeFileSync(path.join(folder, `pass_${String(i).padStart(3, "0")}.wav`), "");
-      }
-    }
-  }
-  writeFileSync(done, "");
-}
+const passName = (_site, _detector, i) => `pass_${String(i).padStart(3, "0")}.wav`;
 
 // Resolves after the browser has painted the frame that follows the call.
 const AFTER_PAINT = `const afterPaint = () => new Promise((resolve) => requestAnimationFrame(() => {
@@ -68,7 +49,7 @@ async function element(session, xpath) {
   return found[WEB_ELEMENT];
 }
 
-makeTree();
+nightTree(tree, passName);
 console.log(`Explorer on 100,000 files in 1,000 folders; ${machineLine()}`);
 const portalFolder = mkdtempSync(path.join(tmpdir(), "veloran-explorer-bench-"));
 const portal = await FakePortal.start(portalFolder);

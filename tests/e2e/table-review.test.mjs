@@ -22,7 +22,22 @@ const named = (name) =>
 // A header's menu button, named after its column and, once sorted, its sort.
 const columnButton = (column) =>
   `//button[@aria-haspopup='menu'][starts-with(@aria-label, ${JSON.stringify(`Sort and filter ${column}`)})]`;
-const checkbox = (label) => `//label[normalize-space(.)=${JSON.stringify(label)}]/input`;
+const checkbox = (label) =>
+  `//*[@role='menuitemcheckbox'][normalize-space(.)=${JSON.stringify(label)}]`;
+const KEY = { arrowUp: "\uE013", arrowDown: "\uE015", home: "\uE011", end: "\uE010", space: " " };
+
+// Where the keyboard is: the focused element's role, name and tick, and whether a menu is open.
+function focusView(driver) {
+  return driver.execute(`
+    const e = document.activeElement;
+    return {
+      role: e.getAttribute('role'),
+      name: e.getAttribute('aria-label') ?? e.textContent.trim(),
+      checked: e.getAttribute('aria-checked'),
+      menu: document.querySelector('[role="menu"]') !== null,
+      rows: document.querySelectorAll('[role="grid"] [role="rowheader"]').length,
+    };`);
+}
 
 // 30 recordings; the table names rec_01 … rec_25 (some in capitals, some with spaces around)
 // and five that do not exist. Species alternate so that sorting on them regroups the rows.
@@ -163,6 +178,38 @@ describe("reviewing a table's recordings", () => {
     view = await waitTable((v) => v.rows.every((row) => row[1] === "Noctule"), "the filtered rows");
     assert.equal(view.rows.length, 17);
     assert.deepEqual(view.rows[0].slice(1), ["Noctule", "0.5"]);
+  });
+
+  test("the header menu works from the keyboard and gives the focus back to its header", async () => {
+    const waitFocus = (accept, what) =>
+      driver.waitUntil(() => focusView(driver), accept, { what, timeoutMs: 20000 });
+    await driver.execute(
+      `document.querySelector('button[aria-haspopup="menu"][aria-label^="Sort and filter species"]').focus();`,
+    );
+    await pressKeys(driver, KEYS.enter);
+    await waitFocus(
+      (f) => f.menu && f.role === "menuitem" && f.name === "Sort A-Z",
+      "the first item",
+    );
+    await pressKeys(driver, KEY.end);
+    await waitFocus(
+      (f) => f.role === "menuitemcheckbox" && f.name === "Pipistrelle" && f.checked === "false",
+      "the last value, unticked",
+    );
+    await pressKeys(driver, KEY.space);
+    await waitFocus(
+      (f) => f.checked === "true" && f.rows === 30,
+      "the value ticked, every row shown",
+    );
+    await pressKeys(driver, KEY.home + KEY.arrowUp);
+    await waitFocus((f) => f.name === "Pipistrelle", "Up from the first item wrapping to the last");
+    await pressKeys(driver, KEY.arrowUp);
+    await waitFocus((f) => f.name === "Noctule", "the value above");
+    await pressKeys(driver, KEY.arrowDown + KEYS.enter);
+    await waitFocus((f) => f.checked === "false" && f.rows === 17, "the value unticked again");
+    await pressKeys(driver, KEYS.escape);
+    const back = await waitFocus((f) => !f.menu, "the menu closed");
+    assert.match(back.name, /^Sort and filter species/);
   });
 
   test("a row's button and the review keys open its recording in the main window", async () => {

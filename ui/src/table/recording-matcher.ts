@@ -4,10 +4,10 @@
 
 import type { AudioNode } from "../document/document-commands";
 import {
-  lookupTexts,
   matchResult,
   MISSING,
   NO_MATCHES,
+  tableTexts,
   type MatchResult,
   type WavMatch,
 } from "./recording-matching";
@@ -87,9 +87,11 @@ export class RecordingMatcher {
     let result: MatchResult;
     try {
       await afterNextPaint();
-      const texts = lookupTexts(rows);
+      const texts = tableTexts(rows);
       result =
-        texts.length === 0 ? MISSING : matchResult(rows, await this.lookup.scan(directory, texts));
+        texts.all.length === 0
+          ? MISSING
+          : matchResult(rows, await this.lookup.scan(directory, texts.all), texts);
     } catch (error) {
       console.error("Unable to scan WAV matches in the directory.", error);
       result = MISSING;

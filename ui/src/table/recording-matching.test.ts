@@ -1,10 +1,10 @@
 import { describe, expect, it } from "vitest";
 import type { AudioNode } from "../document/document-commands";
 import {
-  lookupTexts,
   matchResult,
   nextMatchedRow,
   rowRecording,
+  tableTexts,
   type WavMatch,
 } from "./recording-matching";
 
@@ -17,13 +17,16 @@ const node = (name: string): AudioNode => ({
 const found = (...values: string[]): WavMatch[] =>
   values.map((value) => ({ value, node: node(value) }));
 
-describe("lookupTexts", () => {
-  it("sends each distinct trimmed text once and leaves out blanks", () => {
-    const rows = [
-      [" a.wav ", "Noctule", ""],
-      ["a.wav", "  ", "b.wav"],
-    ];
-    expect(lookupTexts(rows)).toEqual(["a.wav", "Noctule", "b.wav"]);
+describe("tableTexts", () => {
+  it("sends each distinct trimmed text once, leaves out blanks, and keeps each column's", () => {
+    const rows = [[" a.wav ", "Noctule", ""], ["a.wav", "  ", "b.wav"], ["Noctule"]];
+    const texts = tableTexts(rows);
+    expect(texts.all).toEqual(["a.wav", "Noctule", "b.wav"]);
+    expect(texts.byColumn.map((column) => [...column])).toEqual([
+      ["a.wav", "Noctule"],
+      ["Noctule"],
+      ["b.wav"],
+    ]);
   });
 });
 

@@ -30,42 +30,51 @@ export const NO_MATCHES: MatchResult = {
 
 export const MISSING: MatchResult = { ...NO_MATCHES, status: "missing" };
 
-/** Every distinct trimmed, non-empty cell text of every row, in order of first appearance. */
-export function lookupTexts(rows: readonly Row[]): string[] {
-  const texts = new Set<string>();
-  for (const row of rows) {
-    for (const cell of row) {
-      const trimmed = cell.trim();
-      if (trimmed !== "") texts.add(trimmed);
-    }
-  }
-  return [...texts];
+/** The rows' distinct trimmed, non-empty cell texts: all of them, and each column's. */
+export interface TableTexts {
+  /** In order of first appearance, row by row. */
+  readonly all: readonly string[];
+  readonly byColumn: readonly ReadonlySet<string>[];
 }
 
-function distinctColumnTexts(rows: readonly Row[], column: number): Set<string> {
-  const texts = new Set<string>();
+/**
+ * Gathered in one pass over the cells, since both the lookup and the file-name column need them
+ * and a season's table has hundreds of thousands of cells.
+ */
+export function tableTexts(rows: readonly Row[]): TableTexts {
+  const all = new Set<string>();
+  const byColumn: Set<string>[] = [];
   for (const row of rows) {
-    const trimmed = (row[column] ?? "").trim();
-    if (trimmed !== "") texts.add(trimmed);
+    for (let column = 0; column < row.length; column += 1) {
+      const trimmed = row[column].trim();
+      if (trimmed === "") continue;
+      all.add(trimmed);
+      (byColumn[column] ??= new Set()).add(trimmed);
+    }
   }
-  return texts;
+  const width = rows.reduce((longest, row) => Math.max(longest, row.length), 0);
+  for (let column = 0; column < width; column += 1) byColumn[column] ??= new Set();
+  return { all: [...all], byColumn };
 }
 
 /**
  * The lookup's answers applied to the rows: the column matching the most distinct texts wins
  * (the first on a tie, never one with no match), complete when it matched all of its texts.
  */
-export function matchResult(rows: readonly Row[], matches: readonly WavMatch[]): MatchResult {
+export function matchResult(
+  rows: readonly Row[],
+  matches: readonly WavMatch[],
+  texts: TableTexts = tableTexts(rows),
+): MatchResult {
   const fileMatches = new Map<string, AudioNode>();
   for (const match of matches) fileMatches.set(match.value.trim(), match.node);
-  const width = rows.reduce((longest, row) => Math.max(longest, row.length), 0);
   let best: { column: number; count: number; total: number } | null = null;
-  for (let column = 0; column < width; column += 1) {
-    const texts = distinctColumnTexts(rows, column);
+  for (let column = 0; column < texts.byColumn.length; column += 1) {
+    const columnTexts = texts.byColumn[column];
     let count = 0;
-    for (const text of texts) if (fileMatches.has(text)) count += 1;
+    for (const text of columnTexts) if (fileMatches.has(text)) count += 1;
     if (count > 0 && (best === null || count > best.count)) {
-      best = { column, count, total: texts.size };
+      best = { column, count, total: columnTexts.size };
     }
   }
   if (best === null) return { fileMatches, matchingColumn: null, status: "missing" };

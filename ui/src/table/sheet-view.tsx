@@ -4,7 +4,7 @@
 
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { useLocalization } from "../i18n/localization-context";
-import { SortIndicator, useColumnButtonLabel } from "./column-menu-view";
+import { columnButtonId, SortIndicator, useColumnButtonLabel } from "./column-menu-view";
 import type { MatcherState } from "./recording-matcher";
 import {
   columnLetters,
@@ -302,6 +302,7 @@ export function SheetView(props: {
                 />
                 <button
                   type="button"
+                  id={columnButtonId(column)}
                   className="sheet-column-button"
                   aria-label={columnButtonLabel(column, shown)}
                   aria-haspopup="menu"

@@ -6,7 +6,7 @@ import { useEffect, useSyncExternalStore } from "react";
 import { useLocalization } from "../i18n/localization-context";
 import { canUndo } from "./table-document";
 import { SheetView } from "./sheet-view";
-import { ColumnMenuView } from "./column-menu-view";
+import { ColumnMenuView, isInColumnMenu } from "./column-menu-view";
 import { RecordingsBadge, SearchingBox } from "./recordings-view";
 import {
   CloseTablePrompt,
@@ -42,6 +42,10 @@ export function tableKeyHandler(controller: TableController) {
     const state = controller.getSnapshot();
     if (state.pendingImport !== null || state.prompt !== null || state.busy) return;
     if (state.directoryPrompt) return;
+    // The header menu moves its own focus with the arrows and closes itself on Escape; the
+    // window's Ctrl commands still apply.
+    const plainKey = !event.ctrlKey && !event.metaKey;
+    if (plainKey && state.columnMenu !== null && isInColumnMenu(event.target)) return;
     const menuOpen = state.columnMenu !== null || state.contextMenu !== null || state.columnsPanel;
     if (event.key === "Escape" && menuOpen) {
       event.preventDefault();
@@ -69,6 +73,10 @@ export function tableKeyHandler(controller: TableController) {
       return;
     }
     if (event.ctrlKey || event.metaKey || event.altKey || isTextField(event.target)) return;
+    // Enter and Space on a focused button (a header's menu button, a row's open button) press it.
+    if ((event.key === "Enter" || event.key === " ") && event.target instanceof HTMLButtonElement) {
+      return;
+    }
     const { active } = state.selection;
     let handled = true;
     if (event.key === "F2" || event.key === "Enter") controller.beginEdit(active);

@@ -8,11 +8,16 @@ import {
   searchQuery,
   type FilteredTree,
 } from "./search-filter";
+import { SearchIndex } from "./search-index";
 import { draggedWidth, parseStoredWidth } from "./sidebar-width";
 import { treeKeyAction } from "./tree-keys";
 import { rowWindow, scrollToReveal } from "./virtual-window";
 
 const ALL_OPEN = allDirectoryPaths(NIGHT);
+
+function rowRange(first: number, last: number): number[] {
+  return Array.from({ length: last - first }, (_, offset) => first + offset);
+}
 
 describe("search filter", () => {
   it.each([
@@ -143,8 +148,23 @@ describe("virtual window", () => {
     [1000, 0, 0, 0, 16], // height not yet measured
     [1000, 26 * 100, 261, 92, 119], // a partial row at the bottom is visible too
   ])("%i rows at %i px in %i px: %i to %i", (rows, scroll, height, first, last) => {
-    expect(rowWindow(rows, scroll, height)).toEqual({ first, last, totalHeightPx: rows * 26 });
+    expect(rowWindow(rows, scroll, height)).toMatchObject({
+      first,
+      last,
+      totalHeightPx: rows * 26,
+    });
   });
+
+  it.each([0, 261, 1000])(
+    "gives the rows built in a %i px panel elements of their own",
+    (height) => {
+      for (let scroll = 0; scroll < 26 * 300; scroll += 13) {
+        const { first, last, slotCount } = rowWindow(1000, scroll, height);
+        const slots = new Set(rowRange(first, last).map((index) => index % slotCount));
+        expect(slots.size).toBe(last - first);
+      }
+    },
+  );
 
   it.each([
     // index, scroll, height → new scroll
@@ -260,5 +280,40 @@ describe("narrowing search", () => {
     for (const name of ["Écho_ÀÇÉÈÊËÎÏÔÙÛÜŸŒÆ.WAV", "BAT_top.WAV", "İstanbul.wav"]) {
       expect(foldName(name)).toBe(name.toLocaleLowerCase("fr-FR"));
     }
+  });
+});
+
+describe("search index built in slices", () => {
+  // 40 folders of 50 files with nested folders between them: larger than one slice's steps.
+  const big = directory(
+    "/big",
+    Array.from({ length: 40 }, (_, d) =>
+      directory(`/big/d${d}`, [
+        ...Array.from({ length: 50 }, (_, f) => file(`/big/d${d}/Pass_${d}_${f}.wav`)),
+        directory(`/big/d${d}/inner`, [file(`/big/d${d}/inner/deep_${d}.wav`)]),
+      ]),
+    ),
+  );
+
+  it("stops when its time is up, resumes where it stopped, and matches as one built at once", () => {
+    const sliced = new SearchIndex(big);
+    let slices = 1;
+    while (!sliced.prepare(() => false)) slices += 1;
+    expect(slices).toBeGreaterThan(1);
+    expect(sliced.ready).toBe(true);
+    const whole = new SearchIndex(big);
+    for (const query of ["pass_3_", "deep", "inner", "_7"]) {
+      const matches = sliced.matching(query, null);
+      expect(matches).toEqual(whole.matching(query, null));
+      expect(sliced.shownTree(matches)).toEqual(filterTree(big, query));
+    }
+  });
+
+  it("a search before the slices end finishes the layout itself", () => {
+    const index = new SearchIndex(big);
+    index.prepare(() => false);
+    expect(index.ready).toBe(false);
+    expect(index.shownTree(index.matching("deep_39", null))).toEqual(filterTree(big, "deep_39"));
+    expect(index.ready).toBe(true);
   });
 });

@@ -2,9 +2,10 @@ import { describe, expect, it } from "vitest";
 import type { AudioNode } from "../document-commands";
 import { memoryStorage } from "../../storage/memory-storage";
 import { ExplorerStore } from "./explorer-store";
+import type { IdleRunner, IdleSlice } from "./idle-work";
 import { directory, file, NIGHT, rowLines, rowList } from "./explorer-test-support";
 
-function explorer(stored: Record<string, string> = {}) {
+function explorer(stored: Record<string, string> = {}, idle: IdleRunner = idleTestRunner().run) {
   const storage = memoryStorage(stored);
   const opened: string[] = [];
   const calls: string[] = [];
@@ -20,6 +21,7 @@ function explorer(stored: Record<string, string> = {}) {
       openFile: (node: AudioNode) => opened.push(node.path),
     },
     storage,
+    idle,
   );
   const lines = () => rowLines(store.getSnapshot().rows);
   const row = (name: string) => {
@@ -30,6 +32,19 @@ function explorer(stored: Record<string, string> = {}) {
     return found;
   };
   return { store, storage, opened, calls, lines, row };
+}
+
+/** Idle work run by hand: the slices asked for, and which of them were stopped. */
+function idleTestRunner() {
+  const slices: { slice: IdleSlice; stopped: boolean }[] = [];
+  const run: IdleRunner = (slice) => {
+    const entry = { slice, stopped: false };
+    slices.push(entry);
+    return () => {
+      entry.stopped = true;
+    };
+  };
+  return { slices, run };
 }
 
 describe("explorer panel store", () => {
@@ -168,5 +183,25 @@ describe("explorer panel store", () => {
     store.setActivePath("/night/site-b/deep/noise.wav");
     expect(store.getSnapshot().expanded).toBe(expanded);
     expect(store.getSnapshot().focusedPath).toBe("/night/site-b/deep/noise.wav");
+  });
+
+  it("builds a new tree's search index in idle time, and stops when the tree goes", () => {
+    const idle = idleTestRunner();
+    const { store, lines } = explorer({}, idle.run);
+    store.setTree(NIGHT);
+    expect(idle.slices).toHaveLength(1);
+    expect(idle.slices[0].slice(() => true)).toBe(true);
+    store.setSearchText("bat");
+    expect(lines()).toEqual(["0 +night", "1 +site-a", "2 bat_001.wav", "1 BAT_top.WAV"]);
+
+    // A tree arriving while a search is active is searched at once: nothing is left to idle time.
+    const other = directory("/other", [file("/other/bat_9.wav")]);
+    store.setTree(other);
+    expect(idle.slices).toHaveLength(1);
+    store.setSearchText("");
+    store.setTree(NIGHT);
+    expect(idle.slices).toHaveLength(2);
+    store.setTree(null);
+    expect(idle.slices[1].stopped).toBe(true);
   });
 });

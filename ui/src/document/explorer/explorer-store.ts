@@ -17,6 +17,7 @@ import {
   type ExplorerRow,
   type ExplorerRows,
 } from "./explorer-rows";
+import { browserIdle, type IdleRunner } from "./idle-work";
 import { refilterTree, searchQuery, type FilteredTree } from "./search-filter";
 import { draggedWidth, parseStoredWidth, type ResizeDrag } from "./sidebar-width";
 import { treeKeyAction } from "./tree-keys";
@@ -55,10 +56,12 @@ export class ExplorerStore {
   private readonly listeners = new Set<() => void>();
   private drag: ResizeDrag | null = null;
   private filtered: FilteredTree | null = null;
+  private stopIndexing = () => {};
 
   constructor(
     private readonly operations: ExplorerOperations,
     private readonly storage: KeyValueStorage,
+    private readonly idle: IdleRunner = browserIdle,
   ) {
     const widthPx = parseStoredWidth(readStoredText(storage, STORAGE_KEYS.sidebarWidth));
     this.state = {
@@ -114,6 +117,7 @@ export class ExplorerStore {
   /** A new tree opens every directory and scrolls to the top; the search text stays. */
   setTree(tree: AudioNode | null): void {
     if (tree === this.state.tree) return;
+    this.stopIndexing();
     if (tree === null) {
       this.update({ tree, searchText: "", expanded: EMPTY_SET, scrollTopPx: 0, focusedPath: null });
       return;
@@ -127,6 +131,11 @@ export class ExplorerStore {
       collapsed: false,
     });
     this.reveal(this.state.activePath);
+    // The first keystroke on a large tree finds its search index ready.
+    const index = this.filtered?.index;
+    if (index !== undefined && !index.ready) {
+      this.stopIndexing = this.idle((timeLeft) => index.prepare(timeLeft));
+    }
   }
 
   /** The open file changed, wherever it was opened from: its row is shown and focused. */

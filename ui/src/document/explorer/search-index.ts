@@ -1,6 +1,7 @@
 // A tree laid out flat once, depth first, with each file's name already folded, so that a search
-// scans arrays instead of walking nodes and folding names at every keystroke. What a match means
-// is the search filter's; this only makes finding it and rebuilding the shown tree cheap.
+// scans arrays instead of walking nodes and folding names at every keystroke; the layout can be
+// built in slices of idle time. What a match means is the search filter's; this only makes
+// finding it and rebuilding the shown tree cheap.
 
 import type { AudioNode } from "../document-commands";
 
@@ -23,10 +24,47 @@ interface Layout {
   readonly files: Int32Array;
 }
 
+/** A directory on the walk's path, with its place and the next child to lay out. */
+interface OpenDirectory {
+  readonly node: AudioNode;
+  readonly place: number;
+  next: number;
+}
+
+/** Nodes laid out between two looks at the clock. */
+const STEPS_PER_CHECK = 512;
+
 export class SearchIndex {
   private laidOut: Layout | null = null;
+  // The walk in progress, kept between slices of idle time.
+  private readonly nodes: AudioNode[] = [];
+  private readonly endList: number[] = [];
+  private readonly foldedList: string[] = [];
+  private readonly fileList: number[] = [];
+  private readonly walk: OpenDirectory[] = [];
 
-  constructor(private readonly tree: AudioNode) {}
+  constructor(tree: AudioNode) {
+    this.add(tree);
+    if (this.walk.length === 0) this.finish();
+  }
+
+  /** The whole tree is laid out: a search costs only its scan. */
+  get ready(): boolean {
+    return this.laidOut !== null;
+  }
+
+  /**
+   * Lays out more of the tree while `timeLeft` allows, so that a new tree's index can be built
+   * in idle time before the first keystroke; answers whether it is complete. A search before
+   * then finishes the layout itself.
+   */
+  prepare(timeLeft: () => boolean): boolean {
+    while (this.laidOut === null) {
+      for (let step = 0; step < STEPS_PER_CHECK && this.laidOut === null; step += 1) this.step();
+      if (this.laidOut === null && !timeLeft()) return false;
+    }
+    return true;
+  }
 
   /** Places of the files whose folded name contains `query`, among `among` (else every file). */
   matching(query: string, among: Int32Array | null): Int32Array {
@@ -76,26 +114,42 @@ export class SearchIndex {
   }
 
   private layout(): Layout {
-    if (this.laidOut !== null) return this.laidOut;
-    const nodes: AudioNode[] = [];
-    const endList: number[] = [];
-    const folded: string[] = [];
-    const files: number[] = [];
-    const visit = (node: AudioNode) => {
-      const place = nodes.length;
-      nodes.push(node);
-      endList.push(place + 1);
-      if (node.kind === "file") {
-        folded.push(foldName(node.name));
-        files.push(place);
-        return;
-      }
-      folded.push("");
-      node.children.forEach(visit);
-      endList[place] = nodes.length;
+    this.prepare(() => true);
+    return this.laidOut as Layout;
+  }
+
+  /** Depth first: a node's place comes before its children's, in the core's order. */
+  private add(node: AudioNode): void {
+    const place = this.nodes.length;
+    this.nodes.push(node);
+    this.endList.push(place + 1);
+    if (node.kind === "file") {
+      this.foldedList.push(foldName(node.name));
+      this.fileList.push(place);
+      return;
+    }
+    this.foldedList.push("");
+    this.walk.push({ node, place, next: 0 });
+  }
+
+  private step(): void {
+    const open = this.walk[this.walk.length - 1];
+    if (open.next < open.node.children.length) {
+      this.add(open.node.children[open.next]);
+      open.next += 1;
+      return;
+    }
+    this.walk.pop();
+    this.endList[open.place] = this.nodes.length;
+    if (this.walk.length === 0) this.finish();
+  }
+
+  private finish(): void {
+    this.laidOut = {
+      nodes: this.nodes,
+      ends: Int32Array.from(this.endList),
+      folded: this.foldedList,
+      files: Int32Array.from(this.fileList),
     };
-    visit(this.tree);
-    this.laidOut = { nodes, ends: Int32Array.from(endList), folded, files: Int32Array.from(files) };
-    return this.laidOut;
   }
 }

@@ -12,13 +12,25 @@ export interface RowWindow {
   readonly first: number;
   readonly last: number;
   readonly totalHeightPx: number;
+  /**
+   * The most rows ever built at once for this panel height. Row `index` is drawn in the element
+   * `index % slotCount`, which no other built row shares, so a row that stays built keeps its
+   * element and a new list reuses the elements of the old one instead of making new ones.
+   */
+  readonly slotCount: number;
 }
 
 export function rowWindow(rowCount: number, scrollTopPx: number, panelHeightPx: number): RowWindow {
   const visible = Math.ceil(Math.max(0, panelHeightPx) / ROW_HEIGHT_PX);
+  const slotCount = visible + 2 * EXTRA_ROWS;
   const first = Math.max(0, Math.floor(Math.max(0, scrollTopPx) / ROW_HEIGHT_PX) - EXTRA_ROWS);
-  const last = Math.min(rowCount, first + visible + 2 * EXTRA_ROWS);
-  return { first: Math.min(first, last), last, totalHeightPx: rowCount * ROW_HEIGHT_PX };
+  const last = Math.min(rowCount, first + slotCount);
+  return {
+    first: Math.min(first, last),
+    last,
+    totalHeightPx: rowCount * ROW_HEIGHT_PX,
+    slotCount,
+  };
 }
 
 export function rowTopPx(index: number): number {

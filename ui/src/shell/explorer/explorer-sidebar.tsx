@@ -167,7 +167,7 @@ function ExplorerList({ explorer, state }: { explorer: ExplorerStore; state: Exp
             const row = state.rows.row(index);
             return (
               <TreeRow
-                key={row.node.path}
+                key={index % shown.slotCount}
                 id={rowId(index)}
                 row={row}
                 index={index}

@@ -28,10 +28,11 @@ const tree = { name: "night", path: "/data/night", kind: "directory" as const, c
 const KEY = "veloran-current-directory";
 
 describe("directory sharing", () => {
-  it("a directory chosen in the main window is stored, then announced", async () => {
+  it("a directory chosen in the main window is stored, then announced without its files", async () => {
     const { bus, log } = fakeShell();
     const storage = loggedStorage(log);
-    await shareMainDirectory(storage, bus, tree, true);
+    const file = { name: "a.wav", path: "/data/night/a.wav", kind: "file" as const, children: [] };
+    await shareMainDirectory(storage, bus, { ...tree, children: [file] }, true);
     expect(log).toEqual([
       `write ${KEY} /data/night`,
       `emit audio-directory-changed ${JSON.stringify(tree)}`,

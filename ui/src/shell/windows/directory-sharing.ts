@@ -15,6 +15,9 @@ function storeDirectory(storage: KeyValueStorage, tree: AudioNode | null): void 
 /**
  * The main window's directory tree changed (null when no directory is open, as at start). Only a
  * directory the user has just chosen is announced to the table; closing one sends nothing.
+ * The announcement carries the root alone: the table needs only its path, and a night of
+ * 100,000 recordings would otherwise be serialised, carried through the core and parsed again
+ * by every window, this one included, while the explorer draws its first rows.
  */
 export async function shareMainDirectory(
   storage: KeyValueStorage,
@@ -24,7 +27,8 @@ export async function shareMainDirectory(
 ): Promise<void> {
   storeDirectory(storage, tree);
   if (tree !== null && chosenByUser) {
-    await bus.emit(WINDOW_EVENTS.audioDirectoryChanged, tree);
+    const { name, path, kind } = tree;
+    await bus.emit(WINDOW_EVENTS.audioDirectoryChanged, { name, path, kind, children: [] });
   }
 }
 
