@@ -85,6 +85,18 @@ export function residentMemory(pid) {
   return { totalKiB: parts.reduce((sum, part) => sum + part.kib, 0), parts };
 }
 
+/**
+ * Proportional memory (PSS) of the same process tree: pages shared between the web processes
+ * count once in all, so the sum is what the tree really costs the machine.
+ */
+export function proportionalMemory(pid) {
+  const parts = descendants(pid).map((each) => ({
+    name: /^Name:\s+(.*)$/m.exec(safeRead(`/proc/${each}/status`))?.[1] ?? String(each),
+    kib: Number(/^Pss:\s+(\d+) kB$/m.exec(safeRead(`/proc/${each}/smaps_rollup`))?.[1] ?? 0),
+  }));
+  return { totalKiB: parts.reduce((sum, part) => sum + part.kib, 0), parts };
+}
+
 export function formatMemory({ totalKiB, parts }) {
   const mib = (kib) => `${(kib / 1024).toFixed(0)} MiB`;
   return `${mib(totalKiB)} (${parts.map((part) => `${part.name} ${mib(part.kib)}`).join(", ")})`;
