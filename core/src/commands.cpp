@@ -5,6 +5,7 @@
 #include "files/file_commands.hpp"
 #include "files/stream_save_commands.hpp"
 #include "lookup/lookup_commands.hpp"
+#include "machine/machine_commands.hpp"
 #include "update/update_command.hpp"
 #include "wav/wav_commands.hpp"
 
@@ -14,6 +15,7 @@ void register_all_commands(Dispatcher& dispatcher, const CommandServices& servic
   register_file_commands(dispatcher, services.dialogs);
   register_stream_save_commands(dispatcher, services.dialogs);
   register_lookup_commands(dispatcher);
+  register_machine_commands(dispatcher);
   register_update_command(dispatcher);
   register_wav_commands(dispatcher);
 }

@@ -110,6 +110,23 @@ describe("SpectrogramTileCache", () => {
     expect(cache.size).toBe(1);
   });
 
+  it("evicts finished tiles beyond a smaller budget at once, keeping pending ones", async () => {
+    const cache = new SpectrogramTileCache(64, 1000);
+    const pending = deferredResult();
+    void cache.get("pending", () => pending.promise);
+    await fill(cache, ["a", "b", "c"], 4); // 64 bytes each
+    await fill(cache, ["a"], 4);
+    cache.setMaxBytes(128);
+    expect(cache.totalBytes).toBe(128);
+    expect(cache.size).toBe(3);
+    const recompute = vi.fn(() => Promise.resolve(result(4)));
+    await cache.get("a", recompute);
+    await cache.get("c", recompute);
+    expect(recompute).not.toHaveBeenCalled();
+    await cache.get("b", recompute);
+    expect(recompute).toHaveBeenCalledTimes(1);
+  });
+
   it("clear forgets finished tiles and lets pending ones complete outside", async () => {
     const cache = new SpectrogramTileCache();
     const pending = deferredResult();

@@ -1,5 +1,6 @@
 // Least-recently-used cache of computed spectrogram tiles, shared by every plan of the main
 // window. It stores results and shares computations in flight; it never computes anything.
+import type { CacheBudgetRule } from "../document/memory-budget";
 import type { SpectrogramTileRequest } from "./spectrogram-plan";
 import type { SpectrogramResult } from "../spectral/spectrogram-frames";
 
@@ -9,6 +10,12 @@ export const SPECTROGRAM_TILE_CACHE_ENTRIES = 64;
  * keep gigabytes; the byte budget evicts the least recently used finished tiles beyond it.
  */
 export const SPECTROGRAM_TILE_CACHE_BYTES = 512 * 1024 * 1024;
+/** Tiles take 1/32 of the machine: 256 MiB on 8 GiB, the whole 512 MiB from 16 GiB up. */
+export const SPECTROGRAM_TILE_CACHE_BUDGET: CacheBudgetRule = {
+  fraction: 1 / 32,
+  floorBytes: 64 * 1024 * 1024,
+  ceilingBytes: SPECTROGRAM_TILE_CACHE_BYTES,
+};
 
 interface CacheEntry {
   /** Pending while computing; once settled it resolves at once to the stored result. */
@@ -48,7 +55,7 @@ export class SpectrogramTileCache {
 
   constructor(
     private readonly maxEntries = SPECTROGRAM_TILE_CACHE_ENTRIES,
-    private readonly maxBytes = SPECTROGRAM_TILE_CACHE_BYTES,
+    private maxBytes = SPECTROGRAM_TILE_CACHE_BYTES,
   ) {}
 
   get size(): number {
@@ -94,18 +101,28 @@ export class SpectrogramTileCache {
     this.bytes = 0;
   }
 
+  /** A new byte budget, evicting the least recently used finished tiles beyond it at once. */
+  setMaxBytes(maxBytes: number): void {
+    this.maxBytes = Math.max(0, maxBytes);
+    this.evictBeyondBudget(undefined);
+  }
+
   private settle(key: string, entry: CacheEntry, spectrogram: SpectrogramResult): void {
     entry.settled = true;
     // An entry evicted or cleared while in flight stays out of the cache.
     if (this.entries.get(key) !== entry) return;
     entry.byteLength = spectrogramByteLength(spectrogram);
     this.bytes += entry.byteLength;
-    for (const [otherKey, other] of this.entries) {
+    // The tile just computed stays, even alone over the budget: a caller waits for it.
+    this.evictBeyondBudget(entry);
+  }
+
+  private evictBeyondBudget(keep: CacheEntry | undefined): void {
+    for (const [key, entry] of this.entries) {
       if (this.bytes <= this.maxBytes) break;
-      // The tile just computed stays, even alone over the budget: a caller waits for it.
-      if (other === entry || !other.settled) continue;
-      this.entries.delete(otherKey);
-      this.bytes -= other.byteLength;
+      if (entry === keep || !entry.settled) continue;
+      this.entries.delete(key);
+      this.bytes -= entry.byteLength;
     }
   }
 

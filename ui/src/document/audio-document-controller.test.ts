@@ -1,4 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
+import type { AudioDocumentController } from "./audio-document-controller";
 import type { AudioNode } from "./document-commands";
 import { documentHarness, fileNode, firstMismatch, patternFile } from "./document-test-support";
 import { encodeWav16 } from "./wav-codec";
@@ -105,6 +106,50 @@ describe("reading the document", () => {
     expect(block.channels.map((channel, c) => firstMismatch(channel, file, c, 7_000_000))).toEqual([
       -1, -1,
     ]);
+  });
+});
+
+describe("releasing what was read and drawn for a replaced document", () => {
+  const files = () => ({
+    "/a.wav": patternFile(1, 384000, 9_000_000),
+    "/b.wav": patternFile(1, 8000, 80),
+  });
+
+  it("forgets the display's blocks when another file opens", async () => {
+    const { core, controller } = documentHarness(files());
+    await controller.openFile(fileNode("/a.wav"));
+    const reader = controller.createCachedRangeReader();
+    await reader.read("key", 7_000_000, 1000);
+    await reader.read("key", 7_000_000, 1000);
+    const reads = () => core.rangeReads.filter((read) => read.start === 7_000_000).length;
+    expect(reads()).toBe(1);
+    await controller.openFile(fileNode("/b.wav"));
+    await controller.openFile(fileNode("/a.wav"));
+    await reader.read("key", 7_000_000, 1000);
+    expect(reads()).toBe(2);
+  });
+
+  it.each([
+    ["another file opens", (c: AudioDocumentController) => c.openFile(fileNode("/b.wav"))],
+    ["the same file opens again", (c: AudioDocumentController) => c.openFile(fileNode("/a.wav"))],
+    ["a blank file is made", (c: AudioDocumentController) => c.createBlankFile()],
+    ["the document is cleared", (c: AudioDocumentController) => c.clearDocument()],
+  ])("lets the pictures go when %s", async (_label, replace) => {
+    const releasePictures = vi.fn();
+    const { controller } = documentHarness(files(), releasePictures);
+    await controller.openFile(fileNode("/a.wav"));
+    expect(releasePictures).toHaveBeenCalledTimes(1);
+    await replace(controller);
+    expect(releasePictures).toHaveBeenCalledTimes(2);
+  });
+
+  it("keeps the pictures while a file held in part follows the view", async () => {
+    const releasePictures = vi.fn();
+    const { controller, store } = documentHarness(files(), releasePictures);
+    await controller.openFile(fileNode("/a.wav"));
+    controller.setView({ start: 20, duration: 1 });
+    await vi.waitFor(() => expect(store.getSnapshot().audioWindowStartSample).toBeGreaterThan(0));
+    expect(releasePictures).toHaveBeenCalledTimes(1);
   });
 });
 

@@ -4,7 +4,12 @@
 
 import type { Viewport } from "../analysis/viewport";
 import { DEFAULT_SOUND_FORMAT_SAMPLE_RATE } from "../settings/settings-types";
-import { CachedRangeReader } from "./audio-range-cache";
+import {
+  AudioRangeCache,
+  CachedRangeReader,
+  SPECTROGRAM_RANGE_CACHE_MAX_BYTES,
+  SPECTROGRAM_RANGE_CACHE_MAX_ENTRIES,
+} from "./audio-range-cache";
 import { AudioDocumentStore } from "./audio-document-store";
 import type { AudioNode, DocumentCommands } from "./document-commands";
 import { blankCreated, closed, previewExtended } from "./document-transitions";
@@ -28,6 +33,8 @@ export interface AudioDocumentControllerOptions {
   readonly host: DocumentHost;
   readonly timers?: DocumentTimers;
   readonly store?: AudioDocumentStore;
+  /** Forgets the display's computed pictures, whose document has just been replaced. */
+  readonly releasePictures?: () => void;
 }
 
 type ViewSpan = Pick<Viewport, "start" | "duration">;
@@ -45,12 +52,18 @@ export class AudioDocumentController {
   private readonly stopFollowing: () => void;
   private explorerTree: AudioNode | null = null;
   private view: ViewSpan = { start: 0, duration: 0 };
+  private readonly releasePictures: () => void;
+  /** The display's reader: the one whose blocks are let go when the document is replaced. */
+  private displayReader: CachedRangeReader | null = null;
+  private rangeCacheBytes = SPECTROGRAM_RANGE_CACHE_MAX_BYTES;
+  private shownFile: AudioNode | null = null;
 
   constructor(options: AudioDocumentControllerOptions) {
     this.commands = options.commands;
     this.host = options.host;
     this.timers = options.timers ?? browserTimers;
     this.store = options.store ?? new AudioDocumentStore();
+    this.releasePictures = options.releasePictures ?? (() => undefined);
     this.navigation = new FileNavigation(this.commands);
     this.opener = new FileOpener(this.dependencies());
     this.windowLoader = new ProgressiveWindowLoader(
@@ -78,9 +91,23 @@ export class AudioDocumentController {
     return readTimelineRange(timeline, start, count, this.fileReader);
   };
 
-  /** A cached reader over `readAudioRange` at the document's current rate. */
+  /**
+   * A cached reader over `readAudioRange` at the document's current rate, for the display. It
+   * replaces the one made before, whose blocks are released with the document.
+   */
   createCachedRangeReader(): CachedRangeReader {
-    return new CachedRangeReader(this.readAudioRange, this.store.getSnapshot().sampleRate);
+    this.displayReader = new CachedRangeReader(
+      this.readAudioRange,
+      this.store.getSnapshot().sampleRate,
+      new AudioRangeCache(this.rangeCacheBytes, SPECTROGRAM_RANGE_CACHE_MAX_ENTRIES),
+    );
+    return this.displayReader;
+  }
+
+  /** The byte budget of the display's range cache, now and for every reader made later. */
+  setRangeCacheBudget(bytes: number): void {
+    this.rangeCacheBytes = bytes;
+    this.displayReader?.setMaxBytes(bytes);
   }
 
   openFile(node: AudioNode): Promise<void> {
@@ -199,7 +226,15 @@ export class AudioDocumentController {
   }
 
   private documentChanged(): void {
-    this.navigation.update(this.explorerTree, this.store.getSnapshot().activeFile);
+    const { activeFile } = this.store.getSnapshot();
+    if (activeFile !== this.shownFile) {
+      // Another file, a blank one or none: what was read and drawn for the last is never asked
+      // for again, and would hold hundreds of MiB until the caches evicted it.
+      this.shownFile = activeFile;
+      this.displayReader?.release();
+      this.releasePictures();
+    }
+    this.navigation.update(this.explorerTree, activeFile);
     this.followView();
   }
 

@@ -125,6 +125,19 @@ describe("AudioRangeCache eviction", () => {
     expect(cache.get("/a.wav", 100, 50, RATE)).toBeDefined();
   });
 
+  it("evicts the least recently used blocks at once when its budget shrinks", () => {
+    const cache = new AudioRangeCache(1000, 16);
+    cache.put("/a.wav", block(0, 20)); // 80 bytes each
+    cache.put("/a.wav", block(20, 20));
+    cache.put("/a.wav", block(40, 20));
+    cache.get("/a.wav", 0, 20, RATE);
+    cache.setMaxBytes(160);
+    expect(cache.totalBytes).toBe(160);
+    expect(cache.get("/a.wav", 20, 20, RATE)).toBeUndefined();
+    expect(cache.get("/a.wav", 0, 20, RATE)).toBeDefined();
+    expect(cache.get("/a.wav", 40, 20, RATE)).toBeDefined();
+  });
+
   it("empties on clear", () => {
     const cache = new AudioRangeCache();
     cache.put("/a.wav", block(0, 10));
@@ -217,6 +230,24 @@ describe("CachedRangeReader", () => {
     await expect(failing).rejects.toThrow("Partial reads are limited");
     void reader.read("timeline-1", 0, 10);
     expect(calls).toHaveLength(2);
+  });
+
+  it("keeps nothing once released, not even a read that ends afterwards", async () => {
+    const { read, calls } = manualReader();
+    const cache = new AudioRangeCache();
+    const reader = new CachedRangeReader(read, RATE, cache);
+    const held = reader.read("timeline-1", 0, 10);
+    calls[0].answer.resolve(block(0, 10));
+    await held;
+    const late = reader.read("timeline-1", 50, 10);
+    reader.release();
+    expect(cache.size).toBe(0);
+    calls[1].answer.resolve(block(50, 10));
+    await late;
+    expect(cache.size).toBe(0);
+    // The same source read again goes back to the reader.
+    void reader.read("timeline-1", 0, 10);
+    expect(calls).toHaveLength(3);
   });
 
   it("fails without a range reader", async () => {

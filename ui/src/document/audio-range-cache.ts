@@ -2,6 +2,7 @@
 // block or by stitching neighbouring blocks together, and the cached range reader built on it.
 // It never reads by itself beyond the reader it is given, and never copies a block it stores.
 
+import type { CacheBudgetRule } from "./memory-budget";
 import type { DocumentRangeReader, SampleBlock } from "./sample-block";
 
 export const DEFAULT_RANGE_CACHE_MAX_BYTES = 64 * 1024 * 1024;
@@ -9,6 +10,12 @@ export const DEFAULT_RANGE_CACHE_MAX_ENTRIES = 16;
 
 export const SPECTROGRAM_RANGE_CACHE_MAX_BYTES = 134_217_728;
 export const SPECTROGRAM_RANGE_CACHE_MAX_ENTRIES = 96;
+/** The display's range cache takes 1/128 of the machine: 128 MiB from 16 GiB up. */
+export const SPECTROGRAM_RANGE_CACHE_BUDGET: CacheBudgetRule = {
+  fraction: 1 / 128,
+  floorBytes: 32 * 1024 * 1024,
+  ceilingBytes: SPECTROGRAM_RANGE_CACHE_MAX_BYTES,
+};
 
 export const NO_PROGRESSIVE_SOURCE_MESSAGE = "No progressive audio source is available.";
 
@@ -33,8 +40,8 @@ interface Piece {
  * Blocks answered by `get` may be views on stored arrays: callers must treat them as read-only.
  */
 export class AudioRangeCache {
-  readonly maxBytes: number;
-  readonly maxEntries: number;
+  private maxBytes: number;
+  private readonly maxEntries: number;
   private entries: RangeCacheEntry[] = [];
   private bytes = 0;
 
@@ -126,6 +133,12 @@ export class AudioRangeCache {
     this.bytes = 0;
   }
 
+  /** A new byte budget, evicting the least recently used blocks beyond it at once. */
+  setMaxBytes(maxBytes: number): void {
+    this.maxBytes = Math.max(0, maxBytes);
+    this.evict();
+  }
+
   /** Walks the blocks of `path` from `start`, each time taking the first block that holds m. */
   private findPieces(path: string, start: number, end: number): Piece[] | undefined {
     const candidates = this.entries
@@ -183,10 +196,20 @@ export class CachedRangeReader {
     this.cache = cache;
   }
 
+  /** Forgets every block and every read in flight, so that nothing read before is kept. */
+  release(): void {
+    this.cache.clear();
+    this.inFlight.clear();
+    this.sourceKey = undefined;
+  }
+
+  setMaxBytes(maxBytes: number): void {
+    this.cache.setMaxBytes(maxBytes);
+  }
+
   read(sourceKey: string, start: number, count: number): Promise<SampleBlock> {
     if (sourceKey !== this.sourceKey) {
-      this.cache.clear();
-      this.inFlight.clear();
+      this.release();
       this.sourceKey = sourceKey;
     }
     const cached = this.cache.get(sourceKey, start, count, this.sampleRate);

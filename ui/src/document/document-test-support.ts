@@ -421,11 +421,14 @@ export function firstMismatch(
 }
 
 /** A controller over a fake core and a recording main window that follows its view. */
-export function documentHarness(files: Record<string, FakeWavFile> = {}) {
+export function documentHarness(
+  files: Record<string, FakeWavFile> = {},
+  releasePictures?: () => void,
+) {
   const core = new FakeDocumentCore();
   for (const [path, file] of Object.entries(files)) core.files.set(path, file);
   const host = new RecordingHost();
-  const controller = new AudioDocumentController({ commands: core, host });
+  const controller = new AudioDocumentController({ commands: core, host, releasePictures });
   host.onViewChange = (view) => controller.setView(view);
   return { core, host, controller, store: controller.store };
 }

@@ -5,7 +5,10 @@ import { INITIAL_DOCUMENT_SAMPLE_RATE } from "../document/audio-document-store";
 import type { AudioNode } from "../document/document-commands";
 import { coreDocumentCommands } from "../document/document-commands";
 import type { ExplorerStore } from "../document/explorer/explorer-store";
-import { clearSpectrogramTileCache } from "../analysis/spectrogram-tile-cache";
+import {
+  clearSpectrogramTileCache,
+  spectrogramTileCache,
+} from "../analysis/spectrogram-tile-cache";
 import { EditingOperations } from "../interaction/editing/editing-operations";
 import { createFilterRunner } from "../interaction/editing/filter-runner";
 import { createMainWindowPlayback } from "../interaction/playback/main-window-playback";
@@ -32,6 +35,7 @@ import { PowerSpectrumLink } from "./power-spectrum/power-spectrum-link";
 import type { SettingsStore } from "./settings/settings-store";
 import { ShortcutWindow } from "./shortcuts/shortcut-window";
 import { toolbarCommands, type ToolbarSurface } from "./toolbar/toolbar-commands";
+import { applyMachineMemoryBudgets, type PhysicalMemory } from "./memory-budgets";
 import { MainWindowSession } from "./windows/main-window-session";
 import type { PageAppearance } from "./windows/page-appearance";
 import { nativeWindowShell, shellEventBus } from "./windows/window-shell";
@@ -171,6 +175,11 @@ export function assembleMainWindow(context: MainWindowContext): MainWindowParts 
     closeMenu: () => menuBar.close(),
   });
   void frame.loadAppIcon();
+  void applyMachineMemoryBudgets(
+    () => invokeCommand<PhysicalMemory>("get_physical_memory"),
+    spectrogramTileCache,
+    frame.document,
+  );
   const channels = {
     current: () => session.settings.getSnapshot().applied,
     set: (showLeftChannel: boolean, showRightChannel: boolean) =>

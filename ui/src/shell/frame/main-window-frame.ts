@@ -10,6 +10,7 @@ import {
   type ViewportAction,
 } from "../../analysis/viewport";
 import { INITIAL_GRAPH_SWITCHES, type GraphSwitches } from "../../analysis/graph-layout";
+import { clearSpectrogramTileCache } from "../../analysis/spectrogram-tile-cache";
 import { AudioDocumentController } from "../../document/audio-document-controller";
 import type { AudioNode, DocumentCommands, FileProperties } from "../../document/document-commands";
 import {
@@ -166,6 +167,7 @@ export class MainWindowFrame {
       commands: options.commands,
       host: this.documentHost(),
       timers: this.timers,
+      releasePictures: clearSpectrogramTileCache,
     });
     this.stopFollowingDocument = this.document.store.subscribe(() => this.update({}));
   }
