@@ -373,7 +373,7 @@ describe("figure export", () => {
   });
 
   // Prints the stereo file's four graphs opened by the case above.
-  test("Ctrl+P prints every graph whole, at the page's width, through the print portal", async () => {
+  test("Ctrl+P prints every graph whole through the print portal", async () => {
     const pdf = path.join(folder, "printed.pdf");
     const callsBefore = portal.calls().length;
     portal.answer({ print: true }, { save_to: pdf });
@@ -406,7 +406,7 @@ describe("figure export", () => {
       for (const image of page.images) {
         assert.ok(
           image.width > 0.8 * page.width,
-          `graph narrower than the page: ${JSON.stringify(page)}`,
+          `graph shrunk well below the page width: ${JSON.stringify(page)}`,
         );
       }
     }
