@@ -17,6 +17,8 @@ packages=(
   pulseaudio pulseaudio-utils
   # references for tests and benchmarks
   python3-numpy python3-scipy python3-pil sox libsndfile1-dev libfftw3-dev
+  # printed documents are read back with pdfinfo, pdfimages and pdftotext
+  poppler-utils
   # the Debian package (CPack reads run-time dependencies with dpkg-shlibdeps) and the checks
   # of the installed desktop entry and AppStream metadata
   dpkg-dev file desktop-file-utils appstream

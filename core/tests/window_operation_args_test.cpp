@@ -19,6 +19,7 @@ TEST(WindowOperationArgs, RejectsMistypedMissingAndHugeArguments) {
   const Row rows[] = {
       {"no arguments needed", "appVersion", Json::object(), nullptr},
       {"extra keys ignored", "listWindows", Json{{"x", 1}}, nullptr},
+      {"printing takes no arguments", "print", Json::object(), nullptr},
       {"arguments not an object", "appName", Json::array(),
        "invalid args for operation `appName`: expected one JSON object"},
       {"unknown operation", "formatDisk", Json::object(), "Unknown window operation formatDisk."},

@@ -2,7 +2,9 @@
 // menu saves the displayed graphs through the save dialog (the fake portal answers it), and the
 // files are read back by independent readers (Pillow, Python's XML parser): size, density,
 // dark title text, palette colours, panel order, and the SVG's embedded bitmap. A cancelled
-// save dialog leaves the dialog open, no file and no error.
+// save dialog leaves the dialog open, no file and no error. Ctrl+P prints the window's graphs
+// through the print portal (the fake one prints to a file), and the PDF is read with poppler's
+// tools.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
@@ -12,7 +14,7 @@ import { after, before, describe, test } from "node:test";
 import { inPage, launch, openInMainWindow } from "./app.mjs";
 import { FakePortal, fileUri } from "./fake-portal.mjs";
 import { noiseRecording } from "./wav-fixtures.mjs";
-import { click } from "./webdriver.mjs";
+import { click, pressWithCtrl } from "./webdriver.mjs";
 
 const folder = mkdtempSync(path.join(tmpdir(), "veloran-figure-"));
 
@@ -95,6 +97,34 @@ function pngDensity(file) {
   const at = bytes.indexOf(Buffer.from("pHYs"));
   if (at < 0) return null;
   return [bytes.readUInt32BE(at + 4), bytes.readUInt32BE(at + 8), bytes[at + 12]];
+}
+
+/**
+ * The pages of a PDF as poppler reads them: each page's width and the width its images take on
+ * it, in points.
+ */
+function printedPages(pdf) {
+  const info = execFileSync("pdfinfo", [pdf], { encoding: "utf8" });
+  const [, pageWidth] = /^Page size:\s+([\d.]+) x/m.exec(info);
+  const count = Number(/^Pages:\s+(\d+)/m.exec(info)[1]);
+  const pages = Array.from({ length: count }, () => ({
+    width: Number(pageWidth),
+    images: [],
+  }));
+  // pdfimages -list: page, num, type, width, height, color, comp, bpc, enc, interp, object, id,
+  // x-ppi, y-ppi, ...; the placed width is the pixel width at that resolution.
+  const rows = execFileSync("pdfimages", ["-list", pdf], { encoding: "utf8" })
+    .split("\n")
+    .slice(2)
+    .filter((line) => line.trim() !== "");
+  for (const row of rows) {
+    const column = row.trim().split(/\s+/);
+    if (column[2] !== "image") continue;
+    pages[Number(column[0]) - 1].images.push({
+      width: (Number(column[3]) / Number(column[12])) * 72,
+    });
+  }
+  return pages;
 }
 
 /**
@@ -185,7 +215,9 @@ describe("figure export", () => {
 
   before(async () => {
     portal = await FakePortal.start(folder);
-    app = await launch();
+    // The web view prints through the desktop portal (here the fake one) only when told to;
+    // outside a sandbox users get GTK's own print dialog.
+    app = await launch({ env: { WEBKIT_USE_PORTAL: "1" } });
     driver = app.session;
   });
   after(async () => {
@@ -338,5 +370,50 @@ describe("figure export", () => {
       [false, true, false, true],
       JSON.stringify(image.panels),
     );
+  });
+
+  // Prints the stereo file's four graphs opened by the case above.
+  test("Ctrl+P prints every graph whole through the print portal", async () => {
+    const pdf = path.join(folder, "printed.pdf");
+    const callsBefore = portal.calls().length;
+    portal.answer({ print: true }, { save_to: pdf });
+    await pressWithCtrl(driver, "p");
+    await driver.waitUntil(
+      () => existsSync(pdf) && readFileSync(pdf).includes("%%EOF"),
+      (done) => done,
+      { timeoutMs: 60000, what: "the printed document" },
+    );
+    assert.deepEqual(
+      portal
+        .calls()
+        .slice(callsBefore)
+        .map((call) => call.method),
+      ["PreparePrint", "Print"],
+    );
+    // The print layout stays on while the page is printed and goes once printing is over.
+    await driver.waitUntil(
+      () => driver.execute("return document.documentElement.classList.contains('print-canva');"),
+      (present) => !present,
+      { what: "the print layout to be switched off" },
+    );
+
+    const pages = printedPages(pdf);
+    const images = pages.flatMap((page) => page.images);
+    // Each graph is one canvas, printed as one image; a graph cut by a page break would be
+    // printed on two pages, once per part.
+    assert.equal(images.length, 4, JSON.stringify(pages));
+    for (const page of pages) {
+      for (const image of page.images) {
+        assert.ok(
+          image.width > 0.8 * page.width,
+          `graph shrunk well below the page width: ${JSON.stringify(page)}`,
+        );
+      }
+    }
+    const text = execFileSync("pdftotext", ["-layout", pdf, "-"], {
+      encoding: "utf8",
+    });
+    assert.equal(text.match(/OSCILLOGRAM/g)?.length, 2, text);
+    assert.equal(text.match(/SPECTROGRAM/g)?.length, 2, text);
   });
 });

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
-"""A stand-in for the desktop portal's file chooser, for tests on a private session bus.
+"""A stand-in for the desktop portal's file chooser and print dialog, for tests on a private bus.
 
-It owns org.freedesktop.portal.Desktop, answers FileChooser.OpenFile and SaveFile from a queue
-file and logs every call as one JSON line. It shows nothing and must never run on a user's bus.
+It owns org.freedesktop.portal.Desktop, answers FileChooser.OpenFile and SaveFile and
+Print.PreparePrint and Print from a queue file and logs every call as one JSON line. It shows
+nothing, prints nothing and must never run on a user's bus.
 
 Queue file: a JSON list, consumed from the front, one entry per call:
   {"uris": ["file:///tmp/a.wav"]}   response 0 with those URIs ("{handle_token}" in a URI is
@@ -11,13 +12,19 @@ Queue file: a JSON list, consumed from the front, one entry per call:
   {"response": 2}                   that response code with empty results
   {"error": "org.freedesktop.DBus.Error.AccessDenied", "message": "..."}
                                     the method call fails with that D-Bus error
+  {"print": true}                   PreparePrint: response 0 with the settings and page setup it
+                                     received (A4 portrait when none) and a token
+  {"save_to": "/tmp/out.pdf"}       Print: the document behind the file descriptor it received is
+                                     copied to that path, then response 0
 An empty or missing queue answers response 2.
-Log file: {"method", "parent_window", "title", "options"} per call, options as plain JSON.
+Log file: {"method", "parent_window", "title", "options"} per call, options as plain JSON;
+PreparePrint adds "settings" and "page_setup".
 Prints "ready" on standard output once the name is owned.
 """
 
 import argparse
 import json
+import os
 import sys
 
 import gi
@@ -44,15 +51,48 @@ INTERFACE_XML = """
       <arg type="o" name="handle" direction="out"/>
     </method>
   </interface>
+  <interface name="org.freedesktop.portal.Print">
+    <method name="PreparePrint">
+      <arg type="s" name="parent_window" direction="in"/>
+      <arg type="s" name="title" direction="in"/>
+      <arg type="a{sv}" name="settings" direction="in"/>
+      <arg type="a{sv}" name="page_setup" direction="in"/>
+      <arg type="a{sv}" name="options" direction="in"/>
+      <arg type="o" name="handle" direction="out"/>
+    </method>
+    <method name="Print">
+      <arg type="s" name="parent_window" direction="in"/>
+      <arg type="s" name="title" direction="in"/>
+      <arg type="h" name="fd" direction="in"/>
+      <arg type="a{sv}" name="options" direction="in"/>
+      <arg type="o" name="handle" direction="out"/>
+    </method>
+  </interface>
 </node>
 """
+
+
+# The page setup a print dialog answers when the caller sent none: A4 portrait, GTK's default
+# margins, in millimetres.
+A4_PAGE_SETUP = {
+    "PPDName": GLib.Variant("s", "A4"),
+    "Name": GLib.Variant("s", "iso_a4"),
+    "DisplayName": GLib.Variant("s", "A4"),
+    "Width": GLib.Variant("d", 210.0),
+    "Height": GLib.Variant("d", 297.0),
+    "MarginTop": GLib.Variant("d", 6.35),
+    "MarginBottom": GLib.Variant("d", 14.32),
+    "MarginLeft": GLib.Variant("d", 6.35),
+    "MarginRight": GLib.Variant("d", 6.35),
+    "Orientation": GLib.Variant("s", "portrait"),
+}
 
 
 def request_path(sender, token):
     return "%s/request/%s/%s" % (OBJECT_PATH, sender.lstrip(":").replace(".", "_"), token)
 
 
-class FakeFileChooser:
+class FakePortal:
     def __init__(self, queue_path, log_path):
         self.queue_path = queue_path
         self.log_path = log_path
@@ -77,26 +117,50 @@ class FakeFileChooser:
 
     def on_call(self, connection, sender, _path, _interface, method, parameters, invocation):
         self.calls += 1
-        parent_window, title, options = parameters.unpack()
-        self.log(
+        page_setup = None
+        if method == "PreparePrint":
+            parent_window, title, settings, page_setup, options = parameters.unpack()
+            record = {"settings": settings, "page_setup": page_setup}
+        elif method == "Print":
+            parent_window, title, fd_index, options = parameters.unpack()
+            record = {}
+        else:
+            parent_window, title, options = parameters.unpack()
+            record = {}
+        record.update(
             {"method": method, "parent_window": parent_window, "title": title, "options": options}
         )
+        self.log(record)
         answer = self.next_answer()
         if "error" in answer:
             invocation.return_dbus_error(answer["error"], answer.get("message", "refused"))
             return
         token = options.get("handle_token", "fake%d" % self.calls)
         handle = request_path(sender, token)
-        invocation.return_value(GLib.Variant("(o)", (handle,)))
         results = {}
         if "uris" in answer:
             response = 0
             uris = [uri.replace("{handle_token}", token) for uri in answer["uris"]]
             results["uris"] = GLib.Variant("as", uris)
+        elif answer.get("print"):
+            response = 0
+            settings_in = parameters.get_child_value(2)
+            setup_in = parameters.get_child_value(3)
+            results["settings"] = settings_in
+            results["page-setup"] = setup_in if page_setup else GLib.Variant("a{sv}", A4_PAGE_SETUP)
+            results["token"] = GLib.Variant("u", self.calls)
+        elif "save_to" in answer:
+            response = 0
+            fds = invocation.get_message().get_unix_fd_list()
+            # The descriptor is a duplicate whose offset the sender may have left at the end.
+            with os.fdopen(fds.get(fd_index), "rb") as document, open(answer["save_to"], "wb") as out:
+                document.seek(0)
+                out.write(document.read())
         elif answer.get("cancel"):
             response = 1
         else:
             response = int(answer.get("response", 2))
+        invocation.return_value(GLib.Variant("(o)", (handle,)))
         # Signalled straight after the reply, as quickly as a portal can: a client that
         # subscribes only after reading the reply misses it.
         connection.emit_signal(
@@ -111,12 +175,13 @@ def main():
     parser.add_argument("--log", required=True)
     args = parser.parse_args()
 
-    chooser = FakeFileChooser(args.queue, args.log)
+    portal = FakePortal(args.queue, args.log)
     loop = GLib.MainLoop()
-    interface = Gio.DBusNodeInfo.new_for_xml(INTERFACE_XML).interfaces[0]
+    interfaces = Gio.DBusNodeInfo.new_for_xml(INTERFACE_XML).interfaces
 
     def on_bus(connection, _name):
-        connection.register_object(OBJECT_PATH, interface, chooser.on_call, None, None)
+        for interface in interfaces:
+            connection.register_object(OBJECT_PATH, interface, portal.on_call, None, None)
 
     def on_name_acquired(_connection, _name):
         print("ready", flush=True)

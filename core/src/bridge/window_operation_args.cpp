@@ -85,6 +85,10 @@ const std::map<std::string, Reader, std::less<>>& readers() {
        [](const CommandArgs&) -> Result<WindowOperation> {
          return WindowOperation{TakeOpenRequestsOperation{}};
        }},
+      {"print",
+       [](const CommandArgs&) -> Result<WindowOperation> {
+         return WindowOperation{PrintOperation{}};
+       }},
       {"windowInfo", read_targeted<WindowInfoOperation>},
       {"setFocus", read_targeted<SetFocusOperation>},
       {"close", read_targeted<CloseOperation>},

@@ -26,6 +26,9 @@ struct CurrentLabelOperation {};
 struct ListWindowsOperation {};
 // The main window's page takes the files and folders that launches asked it to open.
 struct TakeOpenRequestsOperation {};
+// Prints the calling window's page through the print dialog; the outcome arrives later as the
+// "veloran://print-finished" event.
+struct PrintOperation {};
 
 // The operations on one window: the one named by `label`, else the calling window.
 struct WindowInfoOperation {
@@ -74,7 +77,8 @@ using WindowOperation =
     std::variant<AppVersionOperation, AppNameOperation, CurrentLabelOperation, ListWindowsOperation,
                  WindowInfoOperation, SetFocusOperation, CloseOperation, DestroyOperation,
                  SetTitleOperation, SetAlwaysOnTopOperation, CreateWindowOperation,
-                 HandleCloseRequestsOperation, EmitOperation, TakeOpenRequestsOperation>;
+                 HandleCloseRequestsOperation, EmitOperation, TakeOpenRequestsOperation,
+                 PrintOperation>;
 
 // The operation named `name` with its arguments checked; an unknown name, arguments that are
 // not one JSON object, or any mistyped, missing or out-of-range key is an error value.

@@ -101,6 +101,9 @@ void handle_internal_request(WebKitURISchemeRequest* request, Host& host);
 // Defined in shell_operations.cpp: answers one window operation sent by a page.
 Json run_shell_operation(Host& host, AppWindow& sender, const std::string& operation,
                          const Json& args);
+// Defined in window_printing.cpp: opens the print dialog for the window's page once the current
+// signal handler has returned, and tells the page "veloran://print-finished" when printing is over.
+void start_printing(Host& host, AppWindow& window);
 // Defined in fast_invoke.cpp: the folder holding the web-process extension of the fast command
 // path, found from the executable's own location, or "" when it is not installed.
 std::string fast_invoke_extension_directory(const char* executable);

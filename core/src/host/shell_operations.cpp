@@ -1,8 +1,8 @@
 // The window operations that pages may use: create a web-view window, list and find windows,
 // focus, title, always-on-top, close (through the window's own close handling), destroy,
-// take over close requests, broadcast events, and hand the main window the files given at
-// launch. A bare window without a web view is not offered. Arguments arrive already checked; every
-// answer is {"value": ...} or {"error": text}.
+// take over close requests, broadcast events, print the page, and hand the main window the
+// files given at launch. A bare window without a web view is not offered. Arguments arrive
+// already checked; every answer is {"value": ...} or {"error": text}.
 #include <variant>
 
 #include "bridge/window_operation_args.hpp"
@@ -123,6 +123,11 @@ struct Runner {
       return Error{"Only the main window opens the files given at launch."};
     }
     return host.launches().take();
+  }
+
+  Result<Json> operator()(const PrintOperation&) const {
+    start_printing(host, sender);
+    return Json(nullptr);
   }
 
   Result<Json> operator()(const EmitOperation& operation) const {

@@ -119,3 +119,24 @@ export function onDragDrop(handler: (event: DragDropEvent) => void): Unlisten {
 export function getAppVersion(): Promise<string> {
   return shell<string>("appVersion");
 }
+
+/** How printing the page ended; `printed` is false when the dialog was cancelled or on `error`. */
+export interface PrintResult {
+  printed: boolean;
+  error?: string;
+}
+
+// Prints this window's page through the core's print operation (the print dialog, then the
+// printing itself). Settles once printing is over, which can be long after the dialog closed.
+export function printPage(): Promise<PrintResult> {
+  return new Promise<PrintResult>((resolve, reject) => {
+    const stop = listenEvent<PrintResult>("veloran://print-finished", (event) => {
+      stop();
+      resolve(event.payload);
+    });
+    shell("print").catch((error: unknown) => {
+      stop();
+      reject(error instanceof Error ? error : new Error(String(error)));
+    });
+  });
+}

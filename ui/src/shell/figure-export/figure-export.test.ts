@@ -4,6 +4,7 @@ import { composeFigure } from "../../analysis/figure/compose-figure";
 import { crc32 } from "../../analysis/figure/figure-density";
 import { encodeFigureBytes, type FigureFormat } from "../../analysis/figure/encode-figure";
 import { CommandError } from "../../platform/invoke";
+import type { PrintResult } from "../../platform/windows";
 import {
   FigureExport,
   PRINT_CLASS,
@@ -83,8 +84,7 @@ function harness(save: (format: FigureFormat, bytes: Uint8Array) => Promise<unkn
   const rendered: unknown[] = [];
   const jobs: FigureJob<ExportImage>[] = [];
   const errors: string[] = [];
-  const afterPrint: (() => void)[] = [];
-  const timers: (() => void)[] = [];
+  const prints: { resolve: (result: PrintResult) => void; reject: (error: Error) => void }[] = [];
   const rootClasses = new Set<string>();
   const events: string[] = [];
   const options: FigureExportOptions<ExportCanvas> = {
@@ -138,12 +138,10 @@ function harness(save: (format: FigureFormat, bytes: Uint8Array) => Promise<unkn
         add: (name: string) => rootClasses.add(name),
         remove: (name: string) => rootClasses.delete(name),
       },
-      print: () => events.push(`print with ${[...rootClasses].join(" ")}`),
-      onAfterPrint: (callback) => {
-        afterPrint.push(callback);
-        return () => events.push("unsubscribed");
+      print: () => {
+        events.push(`print with ${[...rootClasses].join(" ")}`);
+        return new Promise<PrintResult>((resolve, reject) => prints.push({ resolve, reject }));
       },
-      setTimeout: (callback) => timers.push(callback),
     },
   };
   const exporter = new FigureExport(options);
@@ -161,8 +159,7 @@ function harness(save: (format: FigureFormat, bytes: Uint8Array) => Promise<unkn
     rendered,
     jobs,
     errors,
-    afterPrint,
-    timers,
+    prints,
     rootClasses,
     events,
     graphs,
@@ -256,23 +253,30 @@ describe("FigureExport", () => {
   });
 
   it.each([
-    { name: "after printing", end: (h: ReturnType<typeof harness>) => h.afterPrint[0]() },
-    {
-      name: "at the latest after the timer",
-      end: (h: ReturnType<typeof harness>) => h.timers[0](),
-    },
-  ])("prints with the print layout on and removes it $name", ({ end }) => {
+    { name: "printing is over", end: { printed: true }, logged: false },
+    { name: "the dialog is cancelled", end: { printed: false }, logged: false },
+    { name: "printing failed", end: { printed: false, error: "no printer" }, logged: true },
+    { name: "the core refused", end: new Error("refused"), logged: true },
+  ])("keeps the print layout on until $name", async ({ end, logged }) => {
+    const log = vi.spyOn(console, "error").mockImplementation(() => undefined);
     const h = harness(() => Promise.resolve(""));
     h.exporter.printDisplayedCanvas();
     expect(h.events).toEqual(["close-menu", `print with ${PRINT_CLASS}`]);
+    // However long the dialog and the printing take, the layout stays and a second request
+    // starts no second print.
+    h.exporter.printDisplayedCanvas();
+    await Promise.resolve();
+    expect(h.events).toEqual(["close-menu", `print with ${PRINT_CLASS}`, "close-menu"]);
     expect(h.rootClasses.has(PRINT_CLASS)).toBe(true);
-    end(h);
-    expect(h.rootClasses.has(PRINT_CLASS)).toBe(false);
-    // The other ending finds nothing left to undo.
-    h.rootClasses.add("kept");
-    h.afterPrint[0]();
-    h.timers[0]();
-    expect([...h.rootClasses]).toEqual(["kept"]);
-    expect(h.events.filter((e) => e === "unsubscribed")).toHaveLength(1);
+
+    if (end instanceof Error) h.prints[0].reject(end);
+    else h.prints[0].resolve(end);
+    await vi.waitFor(() => expect(h.rootClasses.has(PRINT_CLASS)).toBe(false));
+    expect(log.mock.calls.length > 0).toBe(logged);
+
+    // Once over, the next request prints again.
+    h.exporter.printDisplayedCanvas();
+    await vi.waitFor(() => expect(h.prints).toHaveLength(2));
+    expect(h.rootClasses.has(PRINT_CLASS)).toBe(true);
   });
 });

@@ -18,6 +18,7 @@ import {
 } from "../../analysis/figure/figure-panels";
 import type { ExportGraphRequest } from "../../analysis/render-graph-for-export";
 import { isDialogCancelled } from "../../platform/invoke";
+import type { PrintResult } from "../../platform/windows";
 import {
   INITIAL_CANVAS_EXPORT_SETTINGS,
   previewLimits,
@@ -30,7 +31,6 @@ import {
 
 /** The class that switches the page to its print layout while the graphs are printed. */
 export const PRINT_CLASS = "print-canva";
-const PRINT_CLASS_LIFETIME_MS = 1000;
 
 /** A canvas the preview can be drawn on and shown; a page's canvas is one. */
 export type ExportCanvas = FigureCanvas<ExportImage>;
@@ -94,11 +94,8 @@ export interface FigureExportOptions<C extends ExportCanvas> {
   readonly nextFrame: () => Promise<void>;
   readonly printing: {
     readonly rootClasses: Pick<DOMTokenList, "add" | "remove">;
-    /** Opens the web view's print dialog. */
-    print(): void;
-    /** Calls back once on the page's "afterprint"; returns the unsubscription. */
-    onAfterPrint(callback: () => void): () => void;
-    setTimeout(callback: () => void, milliseconds: number): void;
+    /** Opens the print dialog; settles once printing is over or the dialog was cancelled. */
+    print(): Promise<PrintResult>;
   };
 }
 
@@ -111,6 +108,7 @@ export class FigureExport<C extends ExportCanvas = ExportCanvas> {
   };
   private readonly listeners = new Set<() => void>();
   private source: DisplayedGraphSource | null = null;
+  private printing = false;
 
   constructor(private readonly options: FigureExportOptions<C>) {}
 
@@ -214,23 +212,28 @@ export class FigureExport<C extends ExportCanvas = ExportCanvas> {
     }
   }
 
-  /** Prints the window's graphs with the print layout switched on until printing is over. */
+  /**
+   * Prints the window's graphs with the print layout switched on until the print dialog is
+   * cancelled or printing is over: the page is laid out for print while it is being printed, which
+   * can outlast the dialog. A request while one is under way is ignored.
+   */
   printDisplayedCanvas(): void {
-    const { printing } = this.options;
     this.options.closeMenu();
+    if (this.printing) return;
+    this.printing = true;
+    void this.printWithLayout().finally(() => (this.printing = false));
+  }
+
+  private async printWithLayout(): Promise<void> {
+    const { printing } = this.options;
     printing.rootClasses.add(PRINT_CLASS);
-    let finished = false;
-    const finish = () => {
-      if (finished) return;
-      finished = true;
-      stop();
-      printing.rootClasses.remove(PRINT_CLASS);
-    };
-    const stop = printing.onAfterPrint(finish);
     try {
-      printing.print();
+      const outcome = await printing.print();
+      if (outcome.error !== undefined) console.error("Unable to print the canvas.", outcome.error);
+    } catch (error) {
+      console.error("Unable to print the canvas.", error);
     } finally {
-      printing.setTimeout(finish, PRINT_CLASS_LIFETIME_MS);
+      printing.rootClasses.remove(PRINT_CLASS);
     }
   }
 

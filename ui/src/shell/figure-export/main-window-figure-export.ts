@@ -1,9 +1,11 @@
 // Makes the main window's figure export with the page's facilities: canvases, the figure worker,
-// the core's "save_canvas_file" command, animation frames, the web view's print dialog, and the view,
-// settings and language the figure is drawn with. The operations themselves are FigureExport's.
+// the core's "save_canvas_file" command, animation frames, the core's print operation, and the
+// view, settings and language the figure is drawn with. The operations themselves are
+// FigureExport's.
 import type { FigureFormat } from "../../analysis/figure/encode-figure";
 import { translate } from "../../i18n/translate";
 import { invokeCommand } from "../../platform/invoke";
+import { printPage } from "../../platform/windows";
 import type { MainWindowFrame } from "../frame/main-window-frame";
 import type { SettingsStore } from "../settings/settings-store";
 import { FigureExport } from "./figure-export";
@@ -47,12 +49,7 @@ export function createMainWindowFigureExport(options: {
     nextFrame: () => new Promise((resolve) => window.requestAnimationFrame(() => resolve())),
     printing: {
       rootClasses: window.document.documentElement.classList,
-      print: () => window.print(),
-      onAfterPrint: (callback) => {
-        window.addEventListener("afterprint", callback, { once: true });
-        return () => window.removeEventListener("afterprint", callback);
-      },
-      setTimeout: (callback, milliseconds) => void window.setTimeout(callback, milliseconds),
+      print: printPage,
     },
   });
 }
