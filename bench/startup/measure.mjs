@@ -1,71 +1,67 @@
-// Start-up time: from the process's start to the first paint of its page, for veloran and,
-// as the anchor, WebKitGTK's own MiniBrowser showing a static page. Both are started by
-// WebKitWebDriver; the paint time comes from the page's own paint timing (or the first
-// animation frame after load where paint timing is missing), the process start from /proc.
-import { execFileSync } from "node:child_process";
-import { mkdtempSync, readFileSync } from "node:fs";
+// Start-up time without automation: from just before the process is spawned to the first painted
+// frame holding text, for veloran (its welcome card) and, as the anchor, a bare WebKitGTK web view
+// showing a one-line page. Both print "first-paint <monotonic µs>" from the same page probe;
+// Node's high-resolution clock reads the same monotonic clock. Runs alternate between the two so
+// that both see the same load.
+import { spawn } from "node:child_process";
+import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
-import { Driver } from "../../tests/e2e/webdriver.mjs";
 
 const runs = Number(process.env.STARTUP_RUNS ?? 7);
-const veloran = process.argv[2];
+const [veloran, bareView] = process.argv.slice(2);
+const goalMs = 700;
+const goalRatio = 1.5;
 
-const ticksPerSecond = Number(execFileSync("getconf", ["CLK_TCK"]).toString().trim());
-const bootSeconds = Number(/btime (\d+)/.exec(readFileSync("/proc/stat", "utf8"))[1]);
+const monotonicMicroseconds = () => Number(process.hrtime.bigint() / 1000n);
 
-function processStartEpochMs(pid) {
-  const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
-  const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
-  const startTicks = Number(fields[19]);
-  return (bootSeconds + startTicks / ticksPerSecond) * 1000;
-}
-
-function newestPid(name) {
-  return execFileSync("pgrep", ["-n", "-x", name.slice(0, 15)])
-    .toString()
-    .trim();
-}
-
-// The first frame painted with visible text: polled frame by frame, then one more frame so the
-// text has reached the screen. Paint timing entries are not reported by this engine.
-const firstPaintScript = `
-  const done = arguments[arguments.length - 1];
-  const hasText = () => document.body && document.body.textContent.trim().length > 0;
-  const check = () => {
-    if (hasText()) requestAnimationFrame(() => done(performance.timeOrigin + performance.now()));
-    else requestAnimationFrame(check);
-  };
-  check();`;
-const navigationStartScript = "return performance.timeOrigin;";
-
-async function measure(binary, args, processName, env) {
-  const samples = [];
-  const shellShares = [];
-  for (let run = 0; run < runs; run += 1) {
-    const home = mkdtempSync(path.join(tmpdir(), "veloran-bench-"));
-    Object.assign(process.env, {
+function timeToFirstPaint(binary, env) {
+  const home = mkdtempSync(path.join(tmpdir(), "veloran-startup-"));
+  const startedAt = monotonicMicroseconds();
+  const child = spawn(binary, [], {
+    env: {
+      ...process.env,
       XDG_DATA_HOME: path.join(home, "data"),
       XDG_CACHE_HOME: path.join(home, "cache"),
       ...env,
+    },
+    stdio: ["ignore", "ignore", "pipe"],
+  });
+  return new Promise((resolve, reject) => {
+    let text = "";
+    let paintedAt;
+    child.stderr.on("data", (chunk) => {
+      text += chunk;
+      const match = /^first-paint (\d+)$/m.exec(text);
+      if (match && paintedAt === undefined) {
+        paintedAt = Number(match[1]);
+        child.kill("SIGTERM");
+      }
     });
-    const driver = await Driver.start();
-    const session = await driver.newSession(binary, args);
-    const pid = newestPid(processName);
-    const paintedAt = await session.executeAsync(firstPaintScript);
-    const startedAt = processStartEpochMs(pid);
-    samples.push(paintedAt - startedAt);
-    shellShares.push((await session.execute(navigationStartScript)) - startedAt);
-    console.error(`${processName} run ${run + 1}: ${samples.at(-1).toFixed(0)} ms`);
-    await session.close();
-    driver.stop();
-  }
-  const median = (values) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
-  return { total: median(samples), toNavigation: median(shellShares) };
+    child.on("exit", (code, signal) => {
+      rmSync(home, { recursive: true, force: true });
+      if (paintedAt !== undefined) resolve((paintedAt - startedAt) / 1000);
+      else
+        reject(new Error(`${binary} ended (${signal ?? code}) before its first paint:\n${text}`));
+    });
+  });
 }
 
-const ours = await measure(veloran, [], "veloran", { VELORAN_AUTOMATION: "1" });
-console.log(
-  `veloran: process start to first paint, median of ${runs}: ${ours.total.toFixed(0)} ms`,
-);
-console.log(`  of which process start to navigation start: ${ours.toNavigation.toFixed(0)} ms`);
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+const ours = [];
+const anchor = [];
+for (let run = 0; run < runs; run += 1) {
+  ours.push(await timeToFirstPaint(veloran, { VELORAN_REPORT_FIRST_PAINT: "1" }));
+  anchor.push(await timeToFirstPaint(bareView, {}));
+  console.error(
+    `run ${run + 1}: veloran ${ours.at(-1).toFixed(0)} ms, bare web view ${anchor.at(-1).toFixed(0)} ms`,
+  );
+}
+const oursMs = median(ours);
+const anchorMs = median(anchor);
+const ratio = oursMs / anchorMs;
+console.log(`medians of ${runs} runs, process spawn to first paint with text:`);
+console.log(`  veloran (welcome card): ${oursMs.toFixed(0)} ms (goal ≤ ${goalMs} ms)`);
+console.log(`  bare WebKitGTK web view (anchor): ${anchorMs.toFixed(0)} ms`);
+console.log(`  ratio: ${ratio.toFixed(2)} × (goal ≤ ${goalRatio} ×)`);

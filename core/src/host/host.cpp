@@ -5,6 +5,7 @@
 
 #include "files/path_text.hpp"
 #include "host/app_config.hpp"
+#include "host/first_paint_report.hpp"
 #include "host/shell_bridge_script.hpp"
 #include "veloran/guarded_call.hpp"
 
@@ -275,6 +276,9 @@ Result<AppWindow*> Host::create_window(const WindowRequest& request) {
   webkit_user_script_unref(script);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, "veloranShell",
                                                                          nullptr);
+  if (request.label == config::main_window.label && first_paint_report_requested()) {
+    add_first_paint_report(content);
+  }
   g_signal_connect(content, "script-message-with-reply-received::veloranShell",
                    G_CALLBACK(on_shell_message), window.get());
 
