@@ -55,9 +55,9 @@ try {
     "return window.__veloranAutomation.frame.getSnapshot().viewport.duration;",
   );
   const open = await measure(app, "2 GiB file open");
-  let pans = await panTo(app, 0, 30);
+  const pans = await panTo(app, 0, 30);
   const at30 = await measure(app, "after 30 pans");
-  pans = await panTo(app, pans, 100);
+  await panTo(app, pans, 100);
   const at100 = await measure(app, "after 100 pans");
   await closeDocument(app.session);
   const closed = await measure(app, "file closed");
