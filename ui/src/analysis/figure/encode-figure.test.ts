@@ -1,28 +1,7 @@
-import { deflateSync } from "node:zlib";
 import { describe, expect, it } from "vitest";
-import { crc32 } from "./figure-density";
+import { ONE_WHITE_PIXEL_PNG as PNG } from "./figure-test-support";
 import { dataUrl, encodeFigureBytes, figureSvg, type EncodableCanvas } from "./encode-figure";
 
-function chunk(type: string, data: number[]): number[] {
-  const body = [...type].map((c) => c.charCodeAt(0)).concat(data);
-  const word = (n: number) => [n >>> 24, (n >>> 16) & 255, (n >>> 8) & 255, n & 255];
-  return [...word(data.length), ...body, ...word(crc32(new Uint8Array(body)))];
-}
-
-/** A 1 × 1 white PNG. */
-const PNG = new Uint8Array([
-  0x89,
-  0x50,
-  0x4e,
-  0x47,
-  0x0d,
-  0x0a,
-  0x1a,
-  0x0a,
-  ...chunk("IHDR", [0, 0, 0, 1, 0, 0, 0, 1, 8, 2, 0, 0, 0]),
-  ...chunk("IDAT", [...deflateSync(new Uint8Array([0, 255, 255, 255]))]),
-  ...chunk("IEND", []),
-]);
 const JPEG = new Uint8Array([0xff, 0xd8, 0xff, 0xd9]);
 
 /**

@@ -1,7 +1,6 @@
-import { deflateSync } from "node:zlib";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { composeFigure } from "../../analysis/figure/compose-figure";
-import { crc32 } from "../../analysis/figure/figure-density";
+import { ONE_WHITE_PIXEL_PNG as PNG } from "../../analysis/figure/figure-test-support";
 import { encodeFigureBytes, type FigureFormat } from "../../analysis/figure/encode-figure";
 import { CommandError } from "../../platform/invoke";
 import type { PrintResult } from "../../platform/windows";
@@ -14,26 +13,6 @@ import {
   type FigureExportOptions,
   type FigureJob,
 } from "./figure-export";
-
-function chunk(type: string, data: number[]): number[] {
-  const body = [...type].map((c) => c.charCodeAt(0)).concat(data);
-  const word = (n: number) => [n >>> 24, (n >>> 16) & 255, (n >>> 8) & 255, n & 255];
-  return [...word(data.length), ...body, ...word(crc32(new Uint8Array(body)))];
-}
-
-const PNG = new Uint8Array([
-  0x89,
-  0x50,
-  0x4e,
-  0x47,
-  0x0d,
-  0x0a,
-  0x1a,
-  0x0a,
-  ...chunk("IHDR", [0, 0, 0, 1, 0, 0, 0, 1, 8, 2, 0, 0, 0]),
-  ...chunk("IDAT", [...deflateSync(new Uint8Array([0, 255, 255, 255]))]),
-  ...chunk("IEND", []),
-]);
 
 /** A canvas test double: drawing calls do nothing, encoding answers one white pixel. */
 function fakeCanvas(): ExportCanvas & {
