@@ -40,9 +40,6 @@ export interface MediaElementLike {
 
 export interface AudioEnvironment {
   openOutput(channelCount: number, blockFrames: number, render: RenderBlock): AudioOutput;
-  /** Does the slow part of opening an output ahead of time (at most one is kept ready, silent),
-   *  so that the next `openOutput` can start playing sooner. */
-  prepareOutput(): void;
   defer(task: () => void): void;
   createMediaElement(): MediaElementLike;
   createObjectUrl(bytes: Uint8Array<ArrayBuffer>, mimeType: string): string;

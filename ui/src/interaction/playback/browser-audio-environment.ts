@@ -1,7 +1,6 @@
 // The players' platform in the web view: an audio context per output whose audio worklet plays
 // blocks the page rendered ahead (its module comes from the application's origin, whose policy
-// refuses blob: scripts), one such context kept ready for the next output, microtasks, and media
-// elements behind object addresses.
+// refuses blob: scripts), microtasks, and media elements behind object addresses.
 
 import type {
   AudioEnvironment,
@@ -13,38 +12,14 @@ import { RenderAhead } from "./render-ahead";
 import processorUrl from "./render-ahead-processor.ts?worker&url";
 import { RENDER_AHEAD_PROCESSOR, type PlayReport } from "./render-ahead-queue";
 
-/** An audio context with the worklet's module loading or loaded in it. */
-interface ContextWithModule {
-  readonly context: AudioContext;
-  readonly loaded: Promise<void>;
-}
-
-function contextWithModule(): ContextWithModule {
-  const context = new AudioContext({ latencyHint: "interactive" });
-  return { context, loaded: context.audioWorklet.addModule(processorUrl) };
-}
-
-// Loading the worklet's module into a new context was measured at 140 to 420 ms on a busy
-// machine, longer than the context's own start; a context kept ready (suspended, so it plays and
-// renders nothing) takes that out of the time between a press and the sound.
-let spare: ContextWithModule | null = null;
-
-function prepareOutput(): void {
-  if (spare) return;
-  spare = contextWithModule();
-  spare.context.suspend().catch((error: unknown) => {
-    console.error("Unable to prepare the audio output.", error);
-  });
-}
-
 function openOutput(channelCount: number, blockFrames: number, render: RenderBlock): AudioOutput {
-  const { context, loaded } = spare ?? contextWithModule();
-  spare = null;
+  const context = new AudioContext({ latencyHint: "interactive" });
   const { sampleRate } = context;
   let ahead: RenderAhead | null = null;
   let node: AudioWorkletNode | null = null;
   let closed = false;
-  loaded
+  context.audioWorklet
+    .addModule(processorUrl)
     .then(() => {
       if (closed) return;
       const worklet = new AudioWorkletNode(context, RENDER_AHEAD_PROCESSOR, {
@@ -97,7 +72,6 @@ function openOutput(channelCount: number, blockFrames: number, render: RenderBlo
 
 export const browserAudioEnvironment: AudioEnvironment = {
   openOutput,
-  prepareOutput,
   defer: (task) => queueMicrotask(task),
   createMediaElement: (): MediaElementLike => new Audio(),
   createObjectUrl: (bytes, mimeType) => URL.createObjectURL(new Blob([bytes], { type: mimeType })),

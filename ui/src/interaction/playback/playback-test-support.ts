@@ -92,8 +92,6 @@ export class FakeAudioEnvironment implements AudioEnvironment {
   readonly elements: FakeMediaElement[] = [];
   readonly urls = new Map<string, Uint8Array<ArrayBuffer>>();
   readonly revoked: string[] = [];
-  /** Calls to `prepareOutput`. */
-  prepared = 0;
   private deferred: (() => void)[] = [];
 
   constructor(private readonly outputRate = 48000) {}
@@ -108,10 +106,6 @@ export class FakeAudioEnvironment implements AudioEnvironment {
     const output = new FakeAudioOutput(this.outputRate, channelCount, blockFrames, render);
     this.outputs.push(output);
     return output;
-  }
-
-  prepareOutput(): void {
-    this.prepared++;
   }
 
   defer(task: () => void): void {

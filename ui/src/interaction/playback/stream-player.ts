@@ -45,8 +45,6 @@ export class StreamPlayer {
 
   configure(source: PlaybackSource | null): void {
     this.stopOutput();
-    // A document that streams gets an output ready before the first press.
-    if (source) this.environment.prepareOutput();
     this.source = source;
     this.cache = source ? new SampleChunkCache(source) : null;
     this.positionSample = 0;
@@ -245,8 +243,6 @@ export class StreamPlayer {
     this.positionSample = this.heardSample();
     this.output.close();
     this.output = null;
-    // Ready for the next press.
-    this.environment.prepareOutput();
   }
 }
 
