@@ -15,6 +15,10 @@ export const POWER_MAGNITUDE_EPSILON = 1e-12;
 /** Frames transformed before their magnitudes are spread to the bins' runs. */
 const FRAME_BATCH = 32;
 
+/** Frame batches, and bins ranked, between two pauses of a sliced computation (some 2 ms each). */
+const BATCHES_PER_SLICE = 8;
+const BINS_PER_SLICE = 32;
+
 /** Largest per-bin work memory kept between computations (a 1 s selection at 384 kHz needs 6 MB). */
 const KEPT_WORK_BYTES = 32 * 1024 * 1024;
 
@@ -120,6 +124,26 @@ export function computePowerSpectrum(
   windowKind: string,
   scratch = new PowerSpectrumScratch(),
 ): PowerSpectrumPoint[] {
+  const slices = powerSpectrumSlices(samples, sampleRate, fftSize, windowKind, scratch);
+  for (;;) {
+    const slice = slices.next();
+    if (slice.done === true) return slice.value;
+  }
+}
+
+/**
+ * The same computation cut into slices of a few milliseconds: it pauses after each batch of
+ * frames and each batch of bins, so that its runner can hear of a newer request in between. The
+ * work memory must not be lent to another computation before this one has finished or been
+ * dropped.
+ */
+export function* powerSpectrumSlices(
+  samples: Float32Array,
+  sampleRate: number,
+  fftSize: number,
+  windowKind: string,
+  scratch = new PowerSpectrumScratch(),
+): Generator<void, PowerSpectrumPoint[]> {
   const fft = RealFft.ofSize(fftSize);
   const bins = fftSize >> 1;
   const window = makeWindow(windowKind, fftSize);
@@ -161,11 +185,13 @@ export function computePowerSpectrum(
           byBin[run + j] = magnitude >= 0 ? magnitude : 0;
         }
       }
+      if ((first / FRAME_BATCH) % BATCHES_PER_SLICE === BATCHES_PER_SLICE - 1) yield;
     }
     const strongest = Math.max(1, Math.ceil(frames * STRONGEST_FRACTION));
     for (let k = 0; k < bins; k += 1) {
       const run = byBin.subarray(k * frames, (k + 1) * frames);
       levels[k] = meanOfStrongestDecibels(run, strongest);
+      if (k % BINS_PER_SLICE === BINS_PER_SLICE - 1) yield;
     }
   }
 
