@@ -6,15 +6,10 @@ import { SlicedPowerSpectrumRunner } from "./power-spectrum-protocol";
 
 const scope = self as unknown as DedicatedWorkerGlobalScope;
 
-// A message to itself queues behind the messages already waiting, without a timer's delay.
-const turns = new MessageChannel();
-const waiting: (() => void)[] = [];
-turns.port1.onmessage = () => waiting.shift()?.();
-const nextTurn = () =>
-  new Promise<void>((resolve) => {
-    waiting.push(resolve);
-    turns.port2.postMessage(null);
-  });
+// A zero-delay timer lets the messages already waiting in. (A message to itself through a
+// MessageChannel would travel through the page's main thread and the other processes.) The few
+// pauses of one computation stay below the depth at which nested timers are held back.
+const nextTurn = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 
 // The runner keeps its work memory for the worker's lifetime, so that moving a selection does
 // not fault in fresh memory.

@@ -15,9 +15,12 @@ export const POWER_MAGNITUDE_EPSILON = 1e-12;
 /** Frames transformed before their magnitudes are spread to the bins' runs. */
 const FRAME_BATCH = 32;
 
-/** Frame batches, and bins ranked, between two pauses of a sliced computation (some 2 ms each). */
-const BATCHES_PER_SLICE = 8;
-const BINS_PER_SLICE = 32;
+/**
+ * Frame batches, and bins ranked, between two pauses of a sliced computation: a 1 s selection at
+ * 384 kHz with N = 512 pauses four times, some 10 ms of work apart on a quiet machine.
+ */
+const BATCHES_PER_SLICE = 32;
+const BINS_PER_SLICE = 128;
 
 /** Largest per-bin work memory kept between computations (a 1 s selection at 384 kHz needs 6 MB). */
 const KEPT_WORK_BYTES = 32 * 1024 * 1024;
