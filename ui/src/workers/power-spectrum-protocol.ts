@@ -14,7 +14,10 @@ import type {
   PowerSpectrumResponse,
 } from "../analysis/power-spectrum/power-spectrum-types";
 
-function failure(id: number, error: unknown): PowerSpectrumResponse {
+/** An answer to a computation that ran to its end. */
+type FinishedResponse = Exclude<PowerSpectrumResponse, { readonly cancelled: true }>;
+
+function failure(id: number, error: unknown): FinishedResponse {
   return { id, error: error instanceof Error ? error.message : String(error) };
 }
 
@@ -22,7 +25,7 @@ function failure(id: number, error: unknown): PowerSpectrumResponse {
 export function answerPowerSpectrumRequest(
   request: PowerSpectrumRequest,
   scratch?: PowerSpectrumScratch,
-): PowerSpectrumResponse {
+): FinishedResponse {
   try {
     const { samples, sampleRate, fftSize, windowKind } = request;
     return {
