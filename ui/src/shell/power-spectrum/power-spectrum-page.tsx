@@ -93,13 +93,14 @@ export function PowerSpectrumPage(props: {
   const [status, setStatus] = useState<Status>(null);
   useEffect(() => model.listen(), [model]);
 
-  const { result, loading, cursor } = state;
+  const { result, loading, noticeShown, cursor } = state;
   const band = plotBand(result);
   const values = result?.values ?? null;
   const scale = result?.settings.logarithmic === false ? "linear" : "decibels";
   const mapping = useMemo(() => levelMapping(scale, values ?? []), [scale, values]);
   const peak = useMemo(() => (values === null ? null : findPeak(values)), [values]);
-  const drawn = loading ? null : values;
+  // Until the notice is due, the previous curve stays: a quick computation just replaces it.
+  const drawn = noticeShown ? null : values;
 
   // Redrawn when the result, the size or the theme changes, at most once per display frame.
   useEffect(() => {
@@ -158,7 +159,7 @@ export function PowerSpectrumPage(props: {
   const fraction = (frequency: number) =>
     Math.min(1, Math.max(0, (frequency - band.fmin) / (band.fmax - band.fmin)));
   const windowKey = result === null ? undefined : WINDOW_KIND_KEYS[result.settings.windowKind];
-  const peakShown = peak !== null && !loading;
+  const peakShown = peak !== null && !noticeShown;
 
   return (
     <main
@@ -247,7 +248,7 @@ export function PowerSpectrumPage(props: {
               }}
             />
           )}
-          {loading && (
+          {noticeShown && (
             <div className="power-loading" role="status">
               <span className="power-spinner" aria-hidden="true" />
               {t("workspace.power.loading")}
