@@ -1,11 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import type { PowerSpectrumResult } from "../../analysis/power-spectrum/power-spectrum-types";
 import { fakeShell } from "../windows/fake-window-shell";
-import {
-  LOADING_NOTICE_DELAY_MS,
-  PowerSpectrumPageModel,
-  type NoticeTimer,
-} from "./power-spectrum-page-model";
+import { PowerSpectrumPageModel } from "./power-spectrum-page-model";
 import { powerSpectrumPublisher } from "./power-spectrum-link";
 
 function result(fftSize: number, level = -40): PowerSpectrumResult {
@@ -120,91 +116,5 @@ describe("PowerSpectrumPageModel with the main window", () => {
     await flush();
     expect(model.getSnapshot().result).toBeNull();
     expect(listener).not.toHaveBeenCalled();
-  });
-});
-
-/** A timer that fires only when told, remembering the delays it was asked for. */
-function manualTimer() {
-  const pending = new Set<() => void>();
-  const delays: number[] = [];
-  const timer: NoticeTimer = {
-    start: (callback, delayMs) => {
-      delays.push(delayMs);
-      pending.add(callback);
-      return () => pending.delete(callback);
-    },
-  };
-  const elapse = () => {
-    const due = [...pending];
-    pending.clear();
-    due.forEach((callback) => callback());
-  };
-  return { timer, elapse, delays };
-}
-
-describe("PowerSpectrumPageModel's loading notice", () => {
-  type Step = "start" | "end" | "update" | "elapse";
-  it.each<[string, boolean, Step[], { loading: boolean; noticeShown: boolean; level: number }]>([
-    [
-      "a computation ending before the delay never shows it",
-      false,
-      ["start", "update", "end", "elapse"],
-      { loading: false, noticeShown: false, level: -12 },
-    ],
-    [
-      "the previous curve stays until the delay has passed",
-      false,
-      ["start"],
-      { loading: true, noticeShown: false, level: -40 },
-    ],
-    [
-      "a computation outlasting the delay shows it",
-      false,
-      ["start", "elapse"],
-      { loading: true, noticeShown: true, level: -40 },
-    ],
-    [
-      "the new curve takes it away",
-      false,
-      ["start", "elapse", "update"],
-      { loading: false, noticeShown: false, level: -12 },
-    ],
-    [
-      "the end of loading without a curve takes it away",
-      false,
-      ["start", "elapse", "end"],
-      { loading: false, noticeShown: false, level: -40 },
-    ],
-    [
-      "a second start does not restart the delay",
-      false,
-      ["start", "start", "elapse"],
-      { loading: true, noticeShown: true, level: -40 },
-    ],
-    [
-      "a window opened during a computation waits the delay too",
-      true,
-      ["elapse"],
-      { loading: true, noticeShown: true, level: -40 },
-    ],
-  ])("%s", async (_name, storedLoading, steps, expected) => {
-    const { bus, flush } = fakeShell();
-    const storage = storageWith({
-      "veloran-power-spectrum": JSON.stringify(result(512, -40)),
-      "veloran-power-spectrum-loading": String(storedLoading),
-    });
-    const { timer, elapse, delays } = manualTimer();
-    const model = new PowerSpectrumPageModel(bus, storage, null, timer);
-    const stop = model.listen();
-    for (const step of steps) {
-      if (step === "elapse") elapse();
-      else if (step === "update") await bus.emit("power-spectrum-update", result(512, -12));
-      else await bus.emit("power-spectrum-loading-state", { loading: step === "start" });
-      await flush();
-    }
-    const { loading, noticeShown, result: shown } = model.getSnapshot();
-    expect({ loading, noticeShown, level: shown?.values[0].decibels }).toEqual(expected);
-    expect(new Set(delays)).toEqual(new Set([LOADING_NOTICE_DELAY_MS]));
-    stop();
   });
 });

@@ -93,14 +93,13 @@ export function PowerSpectrumPage(props: {
   const [status, setStatus] = useState<Status>(null);
   useEffect(() => model.listen(), [model]);
 
-  const { result, loading, noticeShown, cursor } = state;
+  const { result, loading, cursor } = state;
   const band = plotBand(result);
   const values = result?.values ?? null;
   const scale = result?.settings.logarithmic === false ? "linear" : "decibels";
   const mapping = useMemo(() => levelMapping(scale, values ?? []), [scale, values]);
   const peak = useMemo(() => (values === null ? null : findPeak(values)), [values]);
-  // Until the notice is due, the previous curve stays: a quick computation just replaces it.
-  const drawn = noticeShown ? null : values;
+  const drawn = loading ? null : values;
 
   // Redrawn when the result, the size or the theme changes, at most once per display frame.
   useEffect(() => {
@@ -159,7 +158,7 @@ export function PowerSpectrumPage(props: {
   const fraction = (frequency: number) =>
     Math.min(1, Math.max(0, (frequency - band.fmin) / (band.fmax - band.fmin)));
   const windowKey = result === null ? undefined : WINDOW_KIND_KEYS[result.settings.windowKind];
-  const peakShown = peak !== null && !noticeShown;
+  const peakShown = peak !== null && !loading;
 
   return (
     <main
@@ -248,7 +247,7 @@ export function PowerSpectrumPage(props: {
               }}
             />
           )}
-          {noticeShown && (
+          {loading && (
             <div className="power-loading" role="status">
               <span className="power-spinner" aria-hidden="true" />
               {t("workspace.power.loading")}
