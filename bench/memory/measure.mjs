@@ -41,23 +41,25 @@ async function measure(app, label) {
 
 /**
  * What closing gives back once the page's collector and the allocators have run: reads the
- * tree every second until two readings are within 1% of each other, for at most 20 s.
+ * tree every second until three readings in a row lie within 1% of each other, for at most 20 s.
  */
 async function settled(app, first) {
   const startedAt = Date.now();
-  let previous = first;
+  const readings = [first];
   for (;;) {
     await sleep(1000);
     const pss = proportionalMemory(app.pid).totalKiB;
     const seconds = (Date.now() - startedAt) / 1000;
-    if (Math.abs(pss - previous) <= previous * 0.01 || seconds >= SETTLE_LIMIT_S) {
+    const recent = [...readings.slice(-2), pss];
+    const steady = recent.length === 3 && Math.max(...recent) - Math.min(...recent) <= pss * 0.01;
+    if (steady || seconds >= SETTLE_LIMIT_S) {
       console.log(
         `${"file closed, settled".padEnd(22)} PSS ${mib(pss).toFixed(0).padStart(5)} MiB, ` +
           `RSS ${formatMemory(residentMemory(app.pid))} after ${seconds.toFixed(0)} s more`,
       );
       return pss;
     }
-    previous = pss;
+    readings.push(pss);
   }
 }
 
