@@ -9,6 +9,7 @@ import type {
   PowerSpectrumRequest,
   PowerSpectrumResponse,
 } from "./power-spectrum-types";
+import type { WorkerLike } from "../../platform/deferred-worker";
 
 /** One worker as the client sees it; `connect` is called once with the client's handlers. */
 export interface PowerSpectrumWorkerPort {
@@ -74,7 +75,7 @@ export class PowerSpectrumWorkerClient {
 }
 
 /** Adapts a platform worker to the client's port. */
-export function powerSpectrumWorkerPort(worker: Worker): PowerSpectrumWorkerPort {
+export function powerSpectrumWorkerPort(worker: WorkerLike): PowerSpectrumWorkerPort {
   return {
     post: (message, transfer) => worker.postMessage(message, transfer),
     connect: (onResponse, onError) => {
