@@ -1,7 +1,8 @@
-// Time to first picture: from the open call to the "veloran:first-tile-drawn" mark, for a 2 GiB
-// and a 10 s recording at 384 kHz, against the floor measured in the same page right after each
-// open: one 2,000,000-frame read through the bridge and the first tile's frames computed in one
-// spectrogram worker (measureSpectrogramFloor, exposed to automation only).
+// Time to first picture: from the open call to the "veloran:first-tile-drawn" mark, and to the end
+// of the last graph redraw before the graphs go quiet (every tile of the first view drawn), for a
+// 2 GiB and a 10 s recording at 384 kHz, against the floor measured in the same page right after
+// each open: one 2,000,000-frame read through the bridge and the first tile's frames computed in
+// one spectrogram worker (measureSpectrogramFloor, exposed to automation only).
 import {
   closeDocument,
   fileSize,
@@ -53,7 +54,11 @@ const openTimed = `
   if (previewAt === null || mark().startTime < previewAt) {
     throw new Error('the first-tile mark came before ' + file + ' was held');
   }
-  return { ms: mark().startTime - started, previewMs: previewAt - started };`;
+  return { ms: mark().startTime - started, previewMs: previewAt - started, started };`;
+
+const lastRedrawEnd = `
+  const last = performance.getEntriesByName('veloran:graph-redraw').at(-1);
+  return last ? last.startTime + last.duration : null;`;
 
 const floorTimed = `
   const { frame, session, measureSpectrogramFloor } = window.__veloranAutomation;
@@ -77,6 +82,7 @@ try {
   await waitForQuiet(app.session);
   const results = files.map(() => ({
     opens: [],
+    completes: [],
     previews: [],
     floors: [],
     reads: [],
@@ -88,10 +94,13 @@ try {
       await closeDocument(app.session);
       const opened = await run(app.session, openTimed, file);
       await waitForQuiet(app.session, 800);
+      const completeMs = (await run(app.session, lastRedrawEnd)) - opened.started;
+      if (!(completeMs >= opened.ms)) throw new Error(`no redraw after the first tile of ${file}`);
       const floor = await run(app.session, floorTimed, file);
       await waitForQuiet(app.session, 300);
       const result = results[which];
       result.opens.push(opened.ms);
+      result.completes.push(completeMs);
       result.previews.push(opened.previewMs);
       result.floors.push(floor.totalMs);
       result.reads.push(floor.readMs);
@@ -99,13 +108,15 @@ try {
       result.floor = floor;
       console.error(
         `run ${index + 1}, ${files[which].label}: first picture ${opened.ms.toFixed(1)} ms ` +
-          `(preview held at ${opened.previewMs.toFixed(1)} ms), floor ${floor.totalMs.toFixed(1)} ms`,
+          `(preview held at ${opened.previewMs.toFixed(1)} ms), first view complete ${completeMs.toFixed(1)} ms, ` +
+          `floor ${floor.totalMs.toFixed(1)} ms`,
       );
     }
   }
   for (const [which, { label, file }] of files.entries()) {
     const result = results[which];
     const picture = median(result.opens);
+    const complete = median(result.completes);
     const floor = median(result.floors);
     const { readFrames, tileSamples, spectrumFrames, effectiveOverlap } = result.floor;
     console.log(`\n${label} (${fileSize(file)} bytes), median of ${runs}:`);
@@ -116,7 +127,11 @@ try {
       `  floor: ${floor.toFixed(1)} ms = read of ${readFrames} frames through the bridge ${median(result.reads).toFixed(1)} ms` +
         ` + one tile (${tileSamples} samples, ${spectrumFrames} frames, overlap ${effectiveOverlap.toFixed(1)} %) in one worker ${median(result.computes).toFixed(1)} ms`,
     );
-    console.log(`  ratio first picture / floor: ${(picture / floor).toFixed(2)}   (goal ≤ 1.5)`);
+    console.log(`  open call to first view complete: ${complete.toFixed(1)} ms`);
+    console.log(`  ratio first picture / floor: ${(picture / floor).toFixed(2)}   (goal ≤ 1.3)`);
+    console.log(
+      `  ratio first view complete / floor: ${(complete / floor).toFixed(2)}   (goal ≤ 2)`,
+    );
   }
 } finally {
   await app.quit();

@@ -1,11 +1,14 @@
 // Reading 2,000,000 frames into the page as channel arrays (the document's own range reader:
 // the command and the decoding into one Float32Array per channel, every 4 KiB page of them
 // touched), on the fast command path and on the internal-origin fallback, against the core's own
-// read of the same frames timed inside a process, in the same run.
+// read of the same frames timed inside a process, in the same run. The page's clock ticks in
+// whole milliseconds, so each figure is a batch of back-to-back reads divided by its length, on
+// both sides (the fallback's reads, hundreds of milliseconds each, one at a time).
 import { execFileSync } from "node:child_process";
 import { machineLine, median, recording, run, startApp } from "../webview/page.mjs";
 
 const runs = Number(process.env.PAGE_READ_RUNS ?? 15);
+const batch = Number(process.env.PAGE_READ_BATCH ?? 20);
 const [binary, anchor] = process.argv.slice(2);
 const FRAMES = 2_000_000;
 const noise = (bits, channels) => [
@@ -36,31 +39,32 @@ const files = [
 const readTimed = `
   const commands = window.__veloranAutomation.frame.document.commands;
   const started = performance.now();
-  const block = await commands.readWavSampleRange(args[0], 0, args[1]);
-  let sum = 0;
-  for (const channel of block.channels) {
-    for (let index = 0; index < channel.length; index += 1024) sum += channel[index];
+  for (let read = 0; read < args[2]; read += 1) {
+    const block = await commands.readWavSampleRange(args[0], 0, args[1]);
+    let sum = 0;
+    for (const channel of block.channels) {
+      for (let index = 0; index < channel.length; index += 1024) sum += channel[index];
+    }
+    if (block.sampleCount !== args[1] || Number.isNaN(sum)) throw new Error('bad read of ' + args[0]);
   }
-  const ms = performance.now() - started;
-  if (block.sampleCount !== args[1] || Number.isNaN(sum)) throw new Error('bad read of ' + args[0]);
-  return ms;`;
+  return (performance.now() - started) / args[2];`;
 
 function coreReads() {
-  const text = execFileSync(anchor, [String(runs), ...files.map(({ file }) => file)], {
-    encoding: "utf8",
-  });
+  const args = [String(runs), String(batch), ...files.map(({ file }) => file)];
+  const text = execFileSync(anchor, args, { encoding: "utf8" });
   return JSON.parse(text);
 }
 
 async function pageReads(fastDisabled) {
   process.env.VELORAN_DISABLE_FAST_SAMPLES = fastDisabled ? "1" : "0";
   const app = await startApp(binary);
+  const reads = fastDisabled ? 1 : batch;
   try {
     const times = files.map(() => []);
-    for (const { file } of files) await run(app.session, readTimed, file, FRAMES);
+    for (const { file } of files) await run(app.session, readTimed, file, FRAMES, 1);
     for (let index = 0; index < runs; index += 1) {
       for (const [which, { file }] of files.entries()) {
-        times[which].push(await run(app.session, readTimed, file, FRAMES));
+        times[which].push(await run(app.session, readTimed, file, FRAMES, reads));
       }
     }
     return times.map(median);
@@ -69,7 +73,10 @@ async function pageReads(fastDisabled) {
   }
 }
 
-console.log(`Reading ${FRAMES} frames into the page; ${machineLine()}; median of ${runs}`);
+console.log(
+  `Reading ${FRAMES} frames into the page; ${machineLine()}; median of ${runs} batches` +
+    ` (${batch} reads each in the core and on the fast path, one on the fallback)`,
+);
 const core = coreReads();
 const fast = await pageReads(false);
 const fallback = await pageReads(true);
