@@ -121,7 +121,10 @@ function copyTime(source, target) {
   return ms;
 }
 
-/** Save as through the dialog, sampling the process tree's memory every 50 ms. */
+/**
+ * Save as through the dialog, sampling the process tree's memory every 50 ms; answers the time
+ * the page took and the time seen through the driver.
+ */
 async function saveAs(session, pid, portal, target) {
   portal.answer({ uris: [fileUri(target)] });
   let peak = residentMemory(pid);
@@ -130,27 +133,34 @@ async function saveAs(session, pid, portal, target) {
     if (now.totalKiB > peak.totalKiB) peak = now;
   }, 50);
   const started = performance.now();
+  let outcome = null;
   try {
-    // A script may run for 30 s at most, so the save is started and then watched.
+    // A script may run for 30 s at most, so the save is started and then awaited in turns, each
+    // answering as soon as it ends. The page times it from the call to the answer, which leaves
+    // out the driver's round trips.
     await run(
       session,
       `const { frame } = window.__veloranAutomation;
-       window.__benchSave = null;
-       frame.document.saveCurrentFile(true).then(
-         (saved) => (window.__benchSave = { saved, path: frame.document.store.getSnapshot().activeFile?.path }),
-         (error) => (window.__benchSave = { error: String(error) }));`,
+       const started = performance.now();
+       window.__benchSave = frame.document.saveCurrentFile(true).then(
+         (saved) => ({ saved, ms: performance.now() - started,
+                       path: frame.document.store.getSnapshot().activeFile?.path }),
+         (error) => ({ error: String(error) }));`,
     );
-    const outcome = await session.waitFor(() => run(session, "return window.__benchSave;"), {
-      timeoutMs: 3600000,
-      what: "the save",
-    });
+    do {
+      outcome = await run(
+        session,
+        `return await Promise.race([window.__benchSave,
+           new Promise((resolve) => setTimeout(() => resolve(null), 20000))]);`,
+      );
+    } while (outcome === null);
     if (!outcome.saved || outcome.path !== target) {
       throw new Error(`not saved: ${JSON.stringify(outcome)}`);
     }
   } finally {
     clearInterval(sampler);
   }
-  return { ms: performance.now() - started, peak };
+  return { ms: outcome.ms, driverMs: performance.now() - started, peak };
 }
 
 const mib = (kib) => `${(kib / 1024).toFixed(0)} MiB`;
@@ -191,7 +201,8 @@ try {
   const copyAfter = copyTime(large, path.join(work, "copy.wav"));
   const copy = Math.min(copyBefore, copyAfter);
   console.log(
-    `Save as of the edited large file: ${save.ms.toFixed(0)} ms for ${savedBytes} bytes; ` +
+    `Save as of the edited large file: ${save.ms.toFixed(0)} ms in the page ` +
+      `(${save.driverMs.toFixed(0)} ms through the driver) for ${savedBytes} bytes; ` +
       `cp --sparse=never of the same file: ${copyBefore.toFixed(0)} ms before, ${copyAfter.toFixed(0)} ms after`,
   );
   console.log(`ratio save / cp (the faster cp): ${(save.ms / copy).toFixed(2)}   (goal ≤ 3)`);

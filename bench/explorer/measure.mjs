@@ -1,7 +1,8 @@
 // Measures the explorer panel in the real web view on a tree of 100,000 WAV names in 1,000
 // folders (10 sites × 100 detector folders × 100 files), answered by the fake folder dialog:
 //  - dialog answer to the first rows drawn, against the core's tree command alone (same run);
-//  - one real keystroke in the search field to its rows drawn, 95th percentile;
+//  - one real keystroke in the search field to its rows drawn, 95th percentile, against the same
+//    keys in a bare field of the same page (same run);
 //  - the most row elements in the page while the whole list is scrolled.
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -74,32 +75,49 @@ try {
   );
 
   // Real key presses; each is timed in the page from its keydown to the frame painted after it.
+  // Each one is followed by the same key in a bare field of the same page, the anchor: what a
+  // keystroke costs this page and this machine at that moment, whatever else runs on it.
   await run(
     app.session,
     `${AFTER_PAINT}
-     window.__keyTimes = [];
-     const input = document.querySelector('input[aria-label="Filter directory files"]');
-     input.addEventListener('keydown', () => {
-       const start = performance.now();
-       afterPaint().then((end) => window.__keyTimes.push(end - start));
-     }, true);`,
+     window.__keyTimes = { search: [], bare: [] };
+     const bare = document.createElement('input');
+     bare.setAttribute('aria-label', 'Bare field');
+     bare.style.cssText = 'position: fixed; right: 0; bottom: 0; width: 120px; z-index: 10';
+     document.body.append(bare);
+     const search = document.querySelector('input[aria-label="Filter directory files"]');
+     for (const [input, times] of [[search, 'search'], [bare, 'bare']]) {
+       input.addEventListener('keydown', () => {
+         const start = performance.now();
+         afterPaint().then((end) => window.__keyTimes[times].push(end - start));
+       }, true);
+     }`,
   );
   const search = await element(app.session, "//input[@aria-label='Filter directory files']");
+  const bare = await element(app.session, "//input[@aria-label='Bare field']");
   const BACKSPACE = "\uE003";
   const keys = [..."pass_05", ...Array(7).fill(BACKSPACE), ..."042", ...Array(3).fill(BACKSPACE)];
   for (let round = 0; round < 3; round += 1) {
     for (const key of keys) {
-      await app.session.request("POST", `/element/${search}/value`, { text: key });
-      await run(app.session, `${AFTER_PAINT} await afterPaint(); await afterPaint();`);
+      for (const field of [search, bare]) {
+        await app.session.request("POST", `/element/${field}/value`, { text: key });
+        await run(app.session, `${AFTER_PAINT} await afterPaint(); await afterPaint();`);
+      }
     }
   }
   const keyTimes = await app.session.execute("return window.__keyTimes;");
+  const [searchP95, bareP95] = [keyTimes.search, keyTimes.bare].map((times) =>
+    quantile(times, 0.95),
+  );
   console.log(
-    `search: ${keyTimes.length} keystrokes to rows drawn p50 ${median(keyTimes).toFixed(1)} ms, ` +
-      `p95 ${quantile(keyTimes, 0.95).toFixed(1)} ms, max ${Math.max(...keyTimes).toFixed(1)} ms (goal p95 ≤ 50 ms)`,
+    `search: ${keyTimes.search.length} keystrokes to rows drawn p50 ${median(keyTimes.search).toFixed(1)} ms, ` +
+      `p95 ${searchP95.toFixed(1)} ms, max ${Math.max(...keyTimes.search).toFixed(1)} ms (goal p95 ≤ 50 ms); ` +
+      `the same keys in a bare field p50 ${median(keyTimes.bare).toFixed(1)} ms, p95 ${bareP95.toFixed(1)} ms; ` +
+      `ratio of the p95s ${(searchP95 / bareP95).toFixed(2)}`,
   );
 
-  // In slices of 50 frames, so that no single script outlasts the driver's time limit.
+  // In slices of 10 frames, so that no single script outlasts the driver's time limit even when
+  // the machine is so busy that a frame takes a second.
   const scrolled = { most: 0, frames: 0, rows: 0, height: 0 };
   await run(app.session, `document.querySelector('[role="tree"]').scrollTop = 0;`);
   for (let done = false; !done;) {
@@ -108,7 +126,7 @@ try {
       `${AFTER_PAINT}
        const list = document.querySelector('[role="tree"]');
        let most = 0;
-       for (let frame = 0; frame < 50; frame += 1) {
+       for (let frame = 0; frame < 10; frame += 1) {
          await afterPaint();
          most = Math.max(most, document.querySelectorAll('[role="treeitem"]').length);
          if (list.scrollTop + list.clientHeight >= list.scrollHeight - 1) {
@@ -116,7 +134,7 @@ try {
          }
          list.scrollTop += 26 * 150;
        }
-       return { most, frames: 50, done: false, rows: list.scrollHeight / 26, height: list.clientHeight };`,
+       return { most, frames: 10, done: false, rows: list.scrollHeight / 26, height: list.clientHeight };`,
     );
     done = slice.done;
     Object.assign(scrolled, {

@@ -21,6 +21,7 @@ import {
 
 const quietMs = Number(process.env.MEMORY_QUIET_MS ?? 300);
 const SETTLE_MS = 2000;
+const SETTLE_LIMIT_S = 20;
 const [binary] = process.argv.slice(2);
 const large = largeRecording();
 const mib = (kib) => kib / 1024;
@@ -36,6 +37,30 @@ async function measure(app, label) {
       `RSS ${formatMemory(rss)}`,
   );
   return pss.totalKiB;
+}
+
+/**
+ * What closing gives back once the page's collector and the allocators have run: reads the
+ * tree every second until three readings in a row lie within 1% of each other, for at most 20 s.
+ */
+async function settled(app, first) {
+  const startedAt = Date.now();
+  const readings = [first];
+  for (;;) {
+    await sleep(1000);
+    const pss = proportionalMemory(app.pid).totalKiB;
+    const seconds = (Date.now() - startedAt) / 1000;
+    const recent = [...readings.slice(-2), pss];
+    const steady = recent.length === 3 && Math.max(...recent) - Math.min(...recent) <= pss * 0.01;
+    if (steady || seconds >= SETTLE_LIMIT_S) {
+      console.log(
+        `${"file closed, settled".padEnd(22)} PSS ${mib(pss).toFixed(0).padStart(5)} MiB, ` +
+          `RSS ${formatMemory(residentMemory(app.pid))} after ${seconds.toFixed(0)} s more`,
+      );
+      return pss;
+    }
+    readings.push(pss);
+  }
 }
 
 async function panTo(app, done, target) {
@@ -60,10 +85,11 @@ try {
   await panTo(app, pans, 100);
   const at100 = await measure(app, "after 100 pans");
   await closeDocument(app.session);
-  const closed = await measure(app, "file closed");
+  const closedAtOnce = await measure(app, "file closed");
+  const closed = await settled(app, closedAtOnce);
   console.log(`view ${view.toFixed(3)} s, each pan one view forward`);
   console.log(
-    `open − before ${mib(open - before).toFixed(0)} MiB; closed − before ${mib(closed - before).toFixed(0)} MiB`,
+    `open − before ${mib(open - before).toFixed(0)} MiB; closed − before ${mib(closedAtOnce - before).toFixed(0)} MiB at once, ${mib(closed - before).toFixed(0)} MiB settled`,
   );
   console.log(
     `growth 30 → 100 pans: ${mib(at100 - at30).toFixed(0)} MiB; ratio against the tree at 30 pans ` +

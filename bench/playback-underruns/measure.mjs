@@ -1,7 +1,8 @@
 // Plays a 2 GiB 384 kHz recording whose first 20 s hold one continuous tone, slowed ten times by
 // time expansion (the stream player), and records the sound server's monitor. Every 10 ms window
 // between the first sound and the end of the run that falls silent is an underrun: the file has
-// no silence there. The same run without panning is the anchor.
+// no silence there. The same run without panning is the anchor; a bare oscillator in the same
+// page shows what the web view's own audio path loses under the machine's load.
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
@@ -39,13 +40,50 @@ function silentWindows(samples) {
   return { silent, stretches, heard: (loud.length - first) / 100 };
 }
 
-async function playFor(sound, session, panning) {
-  await run(session, "playback.stopPlayback();");
+/** Records `start` to `stop` for the measured span and counts its silent windows. */
+async function recordFor(sound, start, stop) {
   const recording = sound.record();
   await recording.waitUntil((rec) => rec.seconds() > 0.3, "the recorder to run");
-  await run(
-    session,
-    `playback.playSequence();
+  await start();
+  await recording.waitUntil(
+    (rec) => rec.seconds() > SECONDS + 1.5,
+    `${SECONDS} s of sound`,
+    (SECONDS + 30) * 1000,
+  );
+  await stop();
+  const samples = await recording.stop();
+  // The first second holds the start-up; the measured span is the next SECONDS.
+  return silentWindows(samples.subarray(0, Math.round((SECONDS + 1) * CAPTURE_RATE)));
+}
+
+// What the platform itself loses under the same load: an oscillator in the same page, rendered
+// by the web view's own audio thread with none of the player's code.
+function playOscillator(sound, session) {
+  return recordFor(
+    sound,
+    () =>
+      run(
+        session,
+        `window.__oscillator = new AudioContext();
+         const node = window.__oscillator.createOscillator();
+         const gain = window.__oscillator.createGain();
+         node.frequency.value = 2000;
+         gain.gain.value = 0.5;
+         node.connect(gain).connect(window.__oscillator.destination);
+         node.start();`,
+      ),
+    () => run(session, "await window.__oscillator.close();"),
+  );
+}
+
+async function playFor(sound, session, panning) {
+  await run(session, "playback.stopPlayback();");
+  return recordFor(
+    sound,
+    () =>
+      run(
+        session,
+        `playback.playSequence();
      if (args[0]) {
        let direction = 1;
        window.__panning = setInterval(() => {
@@ -56,17 +94,10 @@ async function playFor(sound, session, panning) {
          frame.dispatchViewport({ type: "shift", direction, totalDuration: total });
        }, 100);
      }`,
-    panning,
+        panning,
+      ),
+    () => run(session, "clearInterval(window.__panning); playback.stopPlayback();"),
   );
-  await recording.waitUntil(
-    (rec) => rec.seconds() > SECONDS + 1.5,
-    `${SECONDS} s of sound`,
-    (SECONDS + 30) * 1000,
-  );
-  await run(session, "clearInterval(window.__panning); playback.stopPlayback();");
-  const samples = await recording.stop();
-  // The first second holds the start-up; the measured span is the next SECONDS.
-  return silentWindows(samples.subarray(0, Math.round((SECONDS + 1) * CAPTURE_RATE)));
 }
 
 console.log(`Stream player underruns; ${machineLine()}`);
@@ -88,10 +119,12 @@ try {
      session.settings.applySettings(false);
      session.settings.setTimeExpansionFactor(10);`,
   );
+  const floor = await playOscillator(sound, session);
   const anchor = await playFor(sound, session, false);
   const panned = await playFor(sound, session, true);
   const line = (label, result) =>
     `${label}: ${result.silent} silent 10 ms windows in ${result.stretches} stretches over ${result.heard.toFixed(1)} s`;
+  console.log(line("platform floor, a bare oscillator", floor));
   console.log(line("anchor, no panning", anchor));
   console.log(line("panning every 100 ms", panned));
   console.log(

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -211,11 +212,22 @@ TEST_F(StreamSave, CopiesFramesOfARecordingBetweenPiecesFromThePage) {
   ASSERT_TRUE(append(token, "head").is_json());
   const CommandResult copied = call("append_audio_save_frames", frames_of(token, source, 1, 2));
   ASSERT_TRUE(copied.is_json()) << copied.error_text();
+  // The file already stores 16-bit mono: its bytes are copied as they are, and the page is told.
+  EXPECT_EQ(copied.json_value(), Json({{"asStored", true}}));
   ASSERT_TRUE(append(token, "xy").is_json());
-  ASSERT_TRUE(call("append_audio_save_frames", frames_of(token, source, 0, 1)).is_json());
+  Json as_float = frames_of(token, source, 0, 1);
+  as_float["audioFormat"] = 3;
+  as_float["bitsPerSample"] = 32;
+  const CommandResult converted = call("append_audio_save_frames", as_float);
+  ASSERT_TRUE(converted.is_json()) << converted.error_text();
+  EXPECT_EQ(converted.json_value(), Json({{"asStored", false}}));
   EXPECT_EQ(read_file(target), "previous");
   ASSERT_TRUE(call("finish_audio_save", {{"token", token}}).is_json());
-  EXPECT_EQ(read_file(target), "headcdefxyab");
+  // "ab" is the 16-bit sample 0x6261, written again as a 32-bit float.
+  const float sample = 0x6261 / 32768.0f;
+  std::string encoded(4, '\0');
+  std::memcpy(encoded.data(), &sample, 4);
+  EXPECT_EQ(read_file(target), "headcdefxy" + encoded);
 }
 
 TEST_F(StreamSave, AFrameCopyThatFailsEndsTheSaveAndLeavesThePreviousFile) {

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,7 @@ std::string floats(const std::vector<float>& values) {
 struct Copied {
   std::string bytes;
   std::string error;
+  std::optional<FramesGiven> given;
 };
 
 Copied copy(const std::string& path, std::uint64_t start, std::uint64_t count,
@@ -61,8 +63,12 @@ Copied copy(const std::string& path, std::uint64_t start, std::uint64_t count,
         copied.bytes += stretch.substr(0, got < 0 ? 0 : static_cast<std::size_t>(got));
         return Result<std::uint64_t>{static_cast<std::uint64_t>(got < 0 ? 0 : got)};
       }};
-  const Result<std::monostate> outcome = copy_wav_frames(path, start, count, target, sink);
-  if (!outcome) copied.error = outcome.error();
+  const Result<FramesGiven> outcome = copy_wav_frames(path, start, count, target, sink);
+  if (!outcome) {
+    copied.error = outcome.error();
+  } else {
+    copied.given = *outcome;
+  }
   return copied;
 }
 
@@ -88,6 +94,7 @@ TEST(WavFrameCopy, SameEncodingGivesTheFileBytesUnchanged) {
       const Copied copied = copy(path, 3, 5, {encoding.format, encoding.bits, channels});
       EXPECT_EQ(copied.error, "");
       EXPECT_EQ(copied.bytes, data.substr(3 * frame_bytes, 5 * frame_bytes));
+      EXPECT_EQ(copied.given, FramesGiven::as_stored);
     }
   }
 }
@@ -117,6 +124,7 @@ TEST(WavFrameCopy, ConvertedSamplesFollowTheEncoderRules) {
     SCOPED_TRACE(each.target.bits_per_sample);
     const Copied copied = copy(path, 0, values.size(), each.target);
     ASSERT_EQ(copied.error, "");
+    EXPECT_EQ(copied.given, FramesGiven::re_encoded);
     const std::size_t width = each.target.bits_per_sample / 8u;
     std::string expected;
     for (const std::int64_t code : each.codes) {
@@ -175,6 +183,7 @@ TEST(WavFrameCopy, ChannelsAndLayoutsThatDifferAreConverted) {
     const Copied copied = copy(each.path, 0, each.frames, each.target);
     EXPECT_EQ(copied.error, "");
     EXPECT_EQ(copied.bytes, each.expected);
+    EXPECT_EQ(copied.given, FramesGiven::re_encoded);
   }
 }
 

@@ -4,7 +4,7 @@
 // dark title text, palette colours, panel order, and the SVG's embedded bitmap. A cancelled
 // save dialog leaves the dialog open, no file and no error. Ctrl+P prints the window's graphs
 // through the print portal (the fake one prints to a file), and the PDF is read with poppler's
-// tools.
+// tools and Pillow: every graph whole at the page's width, with the pixels shown on screen.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
@@ -83,6 +83,29 @@ print(json.dumps({
 }))
 `;
 
+// The images a PDF places, as poppler extracts them and Pillow reads them: each image's share of
+// near-black pixels and its number of distinct colours; and each page rendered at 36 DPI, with
+// its share of near-black pixels.
+const PDF_SCRIPT = String.raw`
+import glob, json, os, subprocess, sys, tempfile
+from PIL import Image
+pdf = sys.argv[1]
+def tones(path):
+    with Image.open(path) as image:
+        pixels = list(image.convert("RGB").getdata())
+    dark = sum(1 for p in pixels if sum(p) < 90)
+    return {"darkShare": round(dark / max(1, len(pixels)), 3), "colours": len(set(pixels))}
+with tempfile.TemporaryDirectory() as folder:
+    subprocess.run(["pdfimages", "-png", pdf, os.path.join(folder, "image")], check=True)
+    subprocess.run(["pdftoppm", "-r", "36", "-png", pdf, os.path.join(folder, "page")], check=True)
+    listed = subprocess.run(["pdfimages", "-list", pdf], check=True, capture_output=True, text=True)
+    # Soft masks (transparency) are extracted too; only the images themselves count.
+    kept = [int(row.split()[1]) for row in listed.stdout.splitlines()[2:] if row.split()[2:3] == ["image"]]
+    images = [tones(os.path.join(folder, "image-%03d.png" % n)) for n in kept]
+    pages = [tones(path)["darkShare"] for path in sorted(glob.glob(os.path.join(folder, "page-*.png")))]
+print(json.dumps({"images": images, "pageDarkShares": pages}))
+`;
+
 function readImage(file, boxes) {
   return JSON.parse(
     execFileSync("/usr/bin/python3", ["-c", IMAGE_SCRIPT, file, JSON.stringify(boxes)], {
@@ -100,8 +123,8 @@ function pngDensity(file) {
 }
 
 /**
- * The pages of a PDF as poppler reads them: each page's width and the width its images take on
- * it, in points.
+ * The pages of a PDF as poppler reads them: each page's width and the width and height its images
+ * take on it, in points.
  */
 function printedPages(pdf) {
   const info = execFileSync("pdfinfo", [pdf], { encoding: "utf8" });
@@ -122,6 +145,8 @@ function printedPages(pdf) {
     if (column[2] !== "image") continue;
     pages[Number(column[0]) - 1].images.push({
       width: (Number(column[3]) / Number(column[12])) * 72,
+      height: (Number(column[4]) / Number(column[13])) * 72,
+      pixels: [Number(column[3]), Number(column[4])],
     });
   }
   return pages;
@@ -404,12 +429,27 @@ describe("figure export", () => {
     assert.equal(images.length, 4, JSON.stringify(pages));
     for (const page of pages) {
       for (const image of page.images) {
+        // Held whole at the page's width: not wider than the page (its right part would be cut
+        // off), not shrunk well below it, and as high for its width as on screen.
         assert.ok(
-          image.width > 0.8 * page.width,
-          `graph shrunk well below the page width: ${JSON.stringify(page)}`,
+          image.width <= page.width && image.width > 0.75 * page.width,
+          `graph not at the page's width: ${JSON.stringify(page)}`,
+        );
+        const onScreen = image.pixels[0] / image.pixels[1];
+        assert.ok(
+          Math.abs(image.width / image.height / onScreen - 1) < 0.02,
+          `graph's proportions changed: ${JSON.stringify(image)}`,
         );
       }
     }
+    // The drawing areas print what the screen shows: varied pixels, not a uniform black.
+    const tones = JSON.parse(
+      execFileSync("/usr/bin/python3", ["-c", PDF_SCRIPT, pdf], { encoding: "utf8" }),
+    );
+    for (const image of tones.images) {
+      assert.ok(image.colours > 8 && image.darkShare < 0.5, JSON.stringify(tones));
+    }
+    for (const share of tones.pageDarkShares) assert.ok(share < 0.1, JSON.stringify(tones));
     const text = execFileSync("pdftotext", ["-layout", pdf, "-"], {
       encoding: "utf8",
     });

@@ -15,7 +15,7 @@ const folder = mkdtempSync(path.join(tmpdir(), "veloran-playback-"));
 const MEASURE = path.resolve(import.meta.dirname, "sound_measure.py");
 const SILENCE_RMS = 0.003;
 
-// A 16-bit mono WAV holding one sine tone at half scale.
+// A 16-bit WAV holding a sine tone at half scale, or one tone per channel for a list.
 function toneFile(name, { rate, frequency, seconds }) {
   const file = path.join(folder, name);
   execFileSync("/usr/bin/python3", [
@@ -23,16 +23,18 @@ function toneFile(name, { rate, frequency, seconds }) {
     `
 import sys, wave
 import numpy as np
-rate, frequency, seconds = int(sys.argv[2]), float(sys.argv[3]), float(sys.argv[4])
+rate, seconds = int(sys.argv[2]), float(sys.argv[4])
+frequencies = [float(value) for value in sys.argv[3].split(",")]
 t = np.arange(int(round(rate * seconds))) / rate
-samples = np.round(0.5 * 32767 * np.sin(2 * np.pi * frequency * t)).astype("<i2")
+tones = [np.sin(2 * np.pi * frequency * t) for frequency in frequencies]
+samples = np.round(0.5 * 32767 * np.stack(tones, axis=1)).astype("<i2")
 with wave.open(sys.argv[1], "wb") as out:
-    out.setnchannels(1); out.setsampwidth(2); out.setframerate(rate)
+    out.setnchannels(len(frequencies)); out.setsampwidth(2); out.setframerate(rate)
     out.writeframes(samples.tobytes())
 `,
     file,
     String(rate),
-    String(frequency),
+    [frequency].flat().join(","),
     String(seconds),
   ]);
   return file;
@@ -49,7 +51,8 @@ function measure(samples, ...probes) {
 /** Seconds of sound since the first loud 10 ms window, and seconds of silence at the end. */
 function soundSoFar(recording) {
   const samples = recording.samples();
-  const window = CAPTURE_RATE / 100;
+  const perSecond = CAPTURE_RATE * recording.channels;
+  const window = perSecond / 100;
   let first = -1;
   let last = -1;
   for (let start = 0; start + window <= samples.length; start += window) {
@@ -62,8 +65,8 @@ function soundSoFar(recording) {
   }
   if (first < 0) return { sounding: 0, silentTail: 0 };
   return {
-    sounding: (last - first) / CAPTURE_RATE,
-    silentTail: (samples.length - last) / CAPTURE_RATE,
+    sounding: (last - first) / perSecond,
+    silentTail: (samples.length - last) / perSecond,
   };
 }
 
@@ -239,6 +242,39 @@ describe("listening through the sound server", () => {
     assert.ok(Math.abs(result.dominant - 4000) <= 40, `heard at ${result.dominant} Hz`);
     assert.ok(Math.abs(end - start - 10 * seconds) <= 0.15, `heard for ${end - start} s`);
     await run(driver, "playback.setPlaybackRate(1); playback.stopPlayback();");
+  });
+
+  test("streams a stereo recording at rate 1/10 with each channel's own tone on its side", async () => {
+    // Any rate but 1 is rendered by the stream player, whatever the file's size.
+    const seconds = 0.5;
+    const file = toneFile("stereo-30k-50k.wav", {
+      rate: 384000,
+      frequency: [30000, 50000],
+      seconds,
+    });
+    await openWhole(driver, file, 384000 * seconds);
+    await run(driver, "playback.setPlaybackRate(0.1);");
+    const recording = sound.record({ channels: 2 });
+    await press(driver, " ");
+    await playedOut(driver, recording, seconds);
+    const samples = await recording.stop();
+    const side = (offset) => samples.filter((_, index) => index % 2 === offset);
+    const heard = [
+      ["left", measure(side(0), 3000, 5000), 3000, 5000],
+      ["right", measure(side(1), 3000, 5000), 5000, 3000],
+    ];
+    for (const [name, result, expected, other] of heard) {
+      const [start, end] = result.extent;
+      assert.ok(
+        Math.abs(result.dominant - expected) <= expected / 100,
+        `${name} heard at ${result.dominant} Hz`,
+      );
+      assert.ok(
+        result.probes[String(other)] < result.amplitude / 100,
+        `${name} carries ${other} Hz at ${result.probes[String(other)]} of ${result.amplitude}`,
+      );
+      assert.ok(Math.abs(end - start - 10 * seconds) <= 0.15, `${name} heard for ${end - start} s`);
+    }
   });
 
   test("slows rate 1 by the time-expansion factor when that option is on", async () => {

@@ -77,8 +77,9 @@ export class SoundServer {
     return this.env.PULSE_SERVER;
   }
 
-  /** Starts recording the sink's monitor as mono 32-bit floats at 48 kHz. */
-  record() {
+  /** Starts recording the sink's monitor as 32-bit floats at 48 kHz, mono unless asked for two
+   *  channels (then interleaved, left first). */
+  record({ channels = 1 } = {}) {
     const file = path.join(this.folder, `capture-${this.recordings++}.f32`);
     const fd = openSync(file, "w");
     const child = spawn(
@@ -88,13 +89,13 @@ export class SoundServer {
         "capture.monitor",
         "--format=float32le",
         `--rate=${CAPTURE_RATE}`,
-        "--channels=1",
+        `--channels=${channels}`,
         "--latency-msec=20",
       ],
       { env: this.env, stdio: ["ignore", fd, "ignore"] },
     );
     closeSync(fd);
-    return new Recording(file, child);
+    return new Recording(file, child, channels);
   }
 
   async stop() {
@@ -108,20 +109,21 @@ export class SoundServer {
 }
 
 export class Recording {
-  constructor(file, child) {
+  constructor(file, child, channels) {
     this.file = file;
     this.child = child;
+    this.channels = channels;
   }
 
   seconds() {
     try {
-      return statSync(this.file).size / 4 / CAPTURE_RATE;
+      return statSync(this.file).size / 4 / this.channels / CAPTURE_RATE;
     } catch {
       return 0;
     }
   }
 
-  /** The samples recorded so far. */
+  /** The samples recorded so far, interleaved when there are two channels. */
   samples() {
     const bytes = readFileSync(this.file);
     return new Float32Array(bytes.buffer, bytes.byteOffset, Math.floor(bytes.length / 4));

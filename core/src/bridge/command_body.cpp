@@ -20,13 +20,20 @@ Result<CommandArgs> parse_command_body(const std::string& command, const char* r
     json_start = 4;
     if (json_size > size - 4) return Error{"The command body is truncated."};
   }
-  Json arguments = Json::parse(data + json_start, data + json_start + json_size, nullptr, false);
+  const std::uint8_t* json = data + json_start;
+  return parse_command_arguments(
+      command, std::string_view(reinterpret_cast<const char*>(json), json_size), raw_key,
+      raw_key == nullptr ? Bytes() : Bytes(json + json_size, data + size));
+}
+
+Result<CommandArgs> parse_command_arguments(const std::string& command, std::string_view json,
+                                            const char* raw_key, Bytes raw) {
+  Json arguments = Json::parse(json.begin(), json.end(), nullptr, false);
   if (arguments.is_discarded() || !arguments.is_object()) {
     return Error{"invalid args for command `" + name_for_message(command) +
                  "`: expected one JSON object"};
   }
   if (raw_key == nullptr) return CommandArgs(command, std::move(arguments));
-  Bytes raw(data + json_start + json_size, data + size);
   return CommandArgs(command, std::move(arguments), raw_key, std::move(raw));
 }
 

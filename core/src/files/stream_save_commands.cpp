@@ -1,9 +1,10 @@
 // begin_audio_save {path?, saveAs, keepChunksFrom?} → {token, path}; append_audio_save {token,
 // bytes}; append_audio_save_frames {token, path, startSample, sampleCount, audioFormat,
-// bitsPerSample, channels}; finish_audio_save {token} → path; abort_audio_save {token}. A long
-// recording is thus written without building the whole file in one message, stretches of a
-// recording on disk are copied here without passing through the interface, and the target is
-// replaced only by finish, which first adds the recorder metadata chunks of keepChunksFrom.
+// bitsPerSample, channels} → {asStored}; finish_audio_save {token} → path; abort_audio_save
+// {token}. A long recording is thus written without building the whole file in one message,
+// stretches of a recording on disk are copied here without passing through the interface, and
+// the target is replaced only by finish, which first adds the recorder metadata chunks of
+// keepChunksFrom.
 #include "files/stream_save_commands.hpp"
 
 #include <array>
@@ -173,14 +174,18 @@ void register_stream_save_commands(Dispatcher& dispatcher, FileDialogs* dialogs)
     if (!encoding) return CommandResult::error(encoding.error());
     const std::shared_ptr<StagedSave> save = saves->find(*token);
     if (!save) return CommandResult::error(kUnknownSave);
-    const Result<std::monostate> copied =
+    const Result<FramesGiven> copied =
         copy_wav_frames(*source, *start, *count, *encoding, frame_sink(*save->file));
     if (!copied) {
       // As for a failed piece: the save ends and the previous file stays.
       saves->take(*token);
       return CommandResult::error(copied.error());
     }
-    return CommandResult::json(nullptr);
+    // Samples copied as stored read back as they were read before, so a caller holding them
+    // need not pass them through the encoder again.
+    Json answer = Json::object();
+    answer["asStored"] = *copied == FramesGiven::as_stored;
+    return CommandResult::json(std::move(answer));
   });
 
   dispatcher.add_blocking("finish_audio_save", [saves](CommandArgs& args) {

@@ -1,8 +1,9 @@
 // The application's side of the fast command path: command calls that a page sends as user
 // messages through the web-process extension, checked like window operations (an internal page,
 // the window's bridge token), dispatched like calls over the internal origin, and answered with
-// byte results in shared memory (one file descriptor) instead of WebKit's 8 KiB pieces. A sample
-// range is checked here and read by the extension itself, straight into the page's memory.
+// byte results in shared memory (one file descriptor) instead of WebKit's 8 KiB pieces. A raw
+// argument arrives the same way, in a sealed memory file. A sample range is checked here and read
+// by the extension itself, straight into the page's memory.
 #include <gio/gunixfdlist.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <optional>
 
 #include "bridge/command_body.hpp"
+#include "bridge/sealed_memory_file.hpp"
 #include "host/host.hpp"
 #include "veloran/guarded_call.hpp"
 #include "veloran/system_error.hpp"
@@ -127,23 +129,49 @@ void start_range_call(WebKitUserMessage* message, CommandArgs& args) {
       });
 }
 
+// The bytes of a call's raw argument, from the one sealed memory file sent along.
+Result<Bytes> raw_argument(WebKitUserMessage* message) {
+  GUnixFDList* fds = webkit_user_message_get_fd_list(message);
+  if (fds == nullptr || g_unix_fd_list_get_length(fds) != 1) {
+    return Error{"The shared argument is missing."};
+  }
+  const int fd = g_unix_fd_list_get(fds, 0, nullptr);
+  if (fd < 0) return Error{"The shared argument is missing."};
+  Result<Bytes> bytes = read_sealed_memory_file(fd);
+  close(fd);
+  return bytes;
+}
+
 void start_call(AppWindow& window, WebKitUserMessage* message) {
   GVariant* parameters = webkit_user_message_get_parameters(message);
-  if (parameters == nullptr || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sss)"))) {
+  const bool with_bytes =
+      std::strcmp(webkit_user_message_get_name(message), kInvokeWithBytesMessage) == 0;
+  const char* layout = with_bytes ? kInvokeWithBytesLayout : kInvokeLayout;
+  if (parameters == nullptr || !g_variant_is_of_type(parameters, G_VARIANT_TYPE(layout))) {
     send_text(message, kErrorAnswer, kRefusedCallerText);
     return;
   }
   const char* token = nullptr;
   const char* command = nullptr;
   const char* args_json = nullptr;
-  g_variant_get(parameters, "(&s&s&s)", &token, &command, &args_json);
+  const char* raw_key = nullptr;
+  if (with_bytes) {
+    g_variant_get(parameters, "(&s&s&s&s)", &token, &command, &args_json, &raw_key);
+  } else {
+    g_variant_get(parameters, "(&s&s&s)", &token, &command, &args_json);
+  }
   // The token is known only to the bridge script of this window's own top-level page.
   if (!is_internal_address(webkit_web_view_get_uri(window.view)) || token != window.bridge_token) {
     send_text(message, kErrorAnswer, kRefusedCallerText);
     return;
   }
-  Result<CommandArgs> args = parse_command_body(
-      command, nullptr, reinterpret_cast<const std::uint8_t*>(args_json), std::strlen(args_json));
+  Result<Bytes> raw = with_bytes ? raw_argument(message) : Result<Bytes>(Bytes());
+  if (!raw) {
+    send_text(message, kErrorAnswer, raw.error());
+    return;
+  }
+  Result<CommandArgs> args =
+      parse_command_arguments(command, args_json, raw_key, std::move(raw).value());
   if (!args.ok()) {
     send_text(message, kErrorAnswer, args.error());
     return;
@@ -162,7 +190,10 @@ void start_call(AppWindow& window, WebKitUserMessage* message) {
 }
 
 gboolean on_user_message(WebKitWebView* /*view*/, WebKitUserMessage* message, gpointer data) {
-  if (std::strcmp(webkit_user_message_get_name(message), kInvokeMessage) != 0) return FALSE;
+  const char* name = webkit_user_message_get_name(message);
+  if (std::strcmp(name, kInvokeMessage) != 0 && std::strcmp(name, kInvokeWithBytesMessage) != 0) {
+    return FALSE;
+  }
   auto* window = static_cast<AppWindow*>(data);
   if (!run_guarded("A command call", [&] { start_call(*window, message); })) {
     send_text(message, kErrorAnswer, kUnexpectedFailureText);

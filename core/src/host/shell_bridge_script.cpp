@@ -4,10 +4,10 @@ namespace veloran {
 namespace {
 
 // Commands travel as fetch POSTs to the internal origin (so byte results arrive as an
-// ArrayBuffer), the reads of samples and files through the web-process extension when it is
-// loaded; window operations and events travel as script messages, which keep their order. At most
-// one binary argument is sent as raw bytes after the JSON text. Only the top-level page gets the
-// bridge; the host refuses window operations without its token.
+// ArrayBuffer); the reads of samples and files, and the saves of large texts, through the
+// web-process extension when it is loaded. Window operations and events travel as script messages,
+// which keep their order. At most one binary argument is sent as raw bytes beside the JSON text.
+// Only the top-level page gets the bridge; the host refuses window operations without its token.
 constexpr const char* token_placeholder = "@BRIDGE_TOKEN@";
 constexpr const char* script_template = R"JS(
 (() => {
@@ -16,10 +16,11 @@ constexpr const char* script_template = R"JS(
   const token = "@BRIDGE_TOKEN@";
   const channel = window.webkit && window.webkit.messageHandlers.veloranShell;
   if (!channel) return;
-  // Commands whose bytes the web-process extension brings as shared memory, when it is loaded.
+  // Commands whose bytes the web-process extension carries as shared memory, when it is loaded:
+  // the answers of reads, the raw argument of saves.
   const fastInvoke = typeof window.__veloranFastInvoke === "function" ? window.__veloranFastInvoke : null;
   delete window.__veloranFastInvoke;
-  const fastCommands = new Set(["read_wav_sample_range_f32", "read_audio_file"]);
+  const fastCommands = new Set(["read_wav_sample_range_f32", "read_audio_file", "save_csv_file"]);
   const listeners = new Map();
   let nextListenerId = 1;
 
@@ -29,14 +30,8 @@ constexpr const char* script_template = R"JS(
       ? new Uint8Array(value)
       : new Uint8Array(value.buffer, value.byteOffset, value.byteLength);
 
-  function invokeFast(command, args) {
-    return new Promise((resolve, reject) =>
-      fastInvoke(token, command, JSON.stringify(args || {}), resolve, (text) => reject(new Error(text))),
-    );
-  }
-
-  async function invoke(command, args) {
-    if (fastInvoke !== null && fastCommands.has(command)) return invokeFast(command, args);
+  // The JSON-able arguments, and the first binary one apart as bytes.
+  function splitArguments(args) {
     const plain = {};
     let rawKey = null;
     let raw = null;
@@ -49,6 +44,21 @@ constexpr const char* script_template = R"JS(
         plain[key] = isBinary(value) ? Array.from(toBytes(value)) : value;
       }
     }
+    return { plain, rawKey, raw };
+  }
+
+  function invokeFast(command, args) {
+    const { plain, rawKey, raw } = splitArguments(args);
+    return new Promise((resolve, reject) =>
+      fastInvoke(token, command, JSON.stringify(plain), rawKey || "", raw, resolve, (text) =>
+        reject(new Error(text)),
+      ),
+    );
+  }
+
+  async function invoke(command, args) {
+    if (fastInvoke !== null && fastCommands.has(command)) return invokeFast(command, args);
+    const { plain, rawKey, raw } = splitArguments(args);
     const json = new TextEncoder().encode(JSON.stringify(plain));
     let url = "/__veloran/invoke/" + encodeURIComponent(command);
     let body = json;

@@ -129,9 +129,9 @@ Result<WavSampleEncoding> writable_sample_encoding(std::uint64_t audio_format,
                            static_cast<std::uint16_t>(channels)};
 }
 
-Result<std::monostate> copy_wav_frames(const std::string& path, std::uint64_t start,
-                                       std::uint64_t count, const WavSampleEncoding& target,
-                                       const FrameSink& sink, const WavSystemCalls& calls) {
+Result<FramesGiven> copy_wav_frames(const std::string& path, std::uint64_t start,
+                                    std::uint64_t count, const WavSampleEncoding& target,
+                                    const FrameSink& sink, const WavSystemCalls& calls) {
   if (!has_extension(path, "wav")) return Error{kWavExtensionText};
   const OpenFile file(calls, calls.open_read(path.c_str()));
   if (file.fd() < 0) return Error{last_system_error_text()};
@@ -143,9 +143,14 @@ Result<std::monostate> copy_wav_frames(const std::string& path, std::uint64_t st
     return Error{kChangedText};
   }
   if (stores_target_bytes(*source, target)) {
-    return copy_bytes(file.fd(), *source, start, count, sink);
+    Result<std::monostate> copied = copy_bytes(file.fd(), *source, start, count, sink);
+    if (!copied) return copied.take_error();
+    return FramesGiven::as_stored;
   }
-  return copy_converted(file.fd(), *source, start, count, target, sink.bytes, calls);
+  Result<std::monostate> converted =
+      copy_converted(file.fd(), *source, start, count, target, sink.bytes, calls);
+  if (!converted) return converted.take_error();
+  return FramesGiven::re_encoded;
 }
 
 }  // namespace veloran

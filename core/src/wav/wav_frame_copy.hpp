@@ -34,15 +34,19 @@ struct FrameSink {
   std::function<Result<std::uint64_t>(int, std::uint64_t, std::uint64_t)> file_range;
 };
 
+// How a copy gave its frames: the file's own bytes, or samples decoded and encoded again.
+enum class FramesGiven { as_stored, re_encoded };
+
 // Gives the sink frames [start, start + count) of the WAV file at `path`, encoded as `target`:
 // channel i of the target takes channel i of the file, or its channel 0 when the file has fewer.
 // When the file already stores packed frames in that encoding with that many channels, its bytes
 // go to the sink as a stretch of the file; otherwise each sample is read as a 32-bit float, as the
 // range reader gives it, and written as the interface's encoder writes it. A range that does not
-// lie inside the file's frames is refused before anything is given to the sink.
-Result<std::monostate> copy_wav_frames(const std::string& path, std::uint64_t start,
-                                       std::uint64_t count, const WavSampleEncoding& target,
-                                       const FrameSink& sink,
-                                       const WavSystemCalls& calls = real_wav_system_calls());
+// lie inside the file's frames is refused before anything is given to the sink. The answer says
+// which of the two it was: a reader of the stored bytes gets back exactly what it read before.
+Result<FramesGiven> copy_wav_frames(const std::string& path, std::uint64_t start,
+                                    std::uint64_t count, const WavSampleEncoding& target,
+                                    const FrameSink& sink,
+                                    const WavSystemCalls& calls = real_wav_system_calls());
 
 }  // namespace veloran

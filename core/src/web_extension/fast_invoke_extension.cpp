@@ -1,7 +1,8 @@
 // The web-process side of the fast command path: gives the internal origin's top-level pages a
-// function that sends one command call to the application as a user message and hands the
-// answer back to the page, byte answers filled into an ArrayBuffer off the page's thread. It checks
-// no token and opens no file itself: the application does both and hands over checked ranges.
+// function that sends one command call to the application as a user message, a raw argument's
+// bytes in a sealed memory file, and hands the answer back to the page, byte answers filled into
+// an ArrayBuffer off the page's thread. It checks no token and opens no file itself: the
+// application does both and hands over checked ranges.
 #include <gio/gunixfdlist.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,9 +12,11 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 
+#include "bridge/sealed_memory_file.hpp"
 #include "veloran/system_error.hpp"
 #include "web_extension/fast_invoke_protocol.hpp"
 
@@ -190,19 +193,53 @@ void on_answer(GObject* source, GAsyncResult* result, gpointer data) {
   g_object_unref(answer);
 }
 
-// (token, command, JSON arguments, resolve, reject): the page wraps it in a promise.
-void invoke(const char* token, const char* command, const char* args_json, JSCValue* resolve,
-            JSCValue* reject, gpointer page_id) {
+// A call whose raw argument `raw` (a Uint8Array) goes along as a sealed memory file. Copying it
+// there on the page's thread keeps the page from changing the bytes while they travel.
+WebKitUserMessage* call_with_bytes(const char* token, const char* command, const char* args_json,
+                                   const char* raw_key, JSCValue* raw, std::string& failure) {
+  if (!jsc_value_is_typed_array(raw) ||
+      jsc_value_typed_array_get_type(raw) != JSC_TYPED_ARRAY_UINT8) {
+    failure = "invalid command call";
+    return nullptr;
+  }
+  std::size_t size = 0;
+  const auto* data = static_cast<const std::uint8_t*>(jsc_value_typed_array_get_data(raw, &size));
+  Result<int> fd = sealed_memory_file(std::span(data, data == nullptr ? 0 : size));
+  if (!fd) {
+    failure = fd.error();
+    return nullptr;
+  }
+  GVariant* parameters = g_variant_new(kInvokeWithBytesLayout, token, command, args_json, raw_key);
+  GUnixFDList* fds = g_unix_fd_list_new_from_array(&fd.value(), 1);  // takes the fd
+  WebKitUserMessage* message =
+      webkit_user_message_new_with_fd_list(kInvokeWithBytesMessage, parameters, fds);
+  g_object_unref(fds);
+  return message;
+}
+
+// (token, command, JSON arguments, raw argument's name or "", its Uint8Array or null, resolve,
+// reject): the page wraps it in a promise.
+void invoke(const char* token, const char* command, const char* args_json, const char* raw_key,
+            JSCValue* raw, JSCValue* resolve, JSCValue* reject, gpointer page_id) {
   WebKitWebPage* page = webkit_web_extension_get_page(extension, GPOINTER_TO_SIZE(page_id));
   auto* pending = new PendingInvoke{g_object_ref(resolve), g_object_ref(reject)};
-  if (page == nullptr || token == nullptr || command == nullptr || args_json == nullptr) {
+  if (page == nullptr || token == nullptr || command == nullptr || args_json == nullptr ||
+      raw_key == nullptr) {
     reject_with(*pending, "invalid command call");
     finish(pending);
     return;
   }
-  GVariant* parameters = g_variant_new("(sss)", token, command, args_json);
-  webkit_web_page_send_message_to_view(page, webkit_user_message_new(kInvokeMessage, parameters),
-                                       nullptr, on_answer, pending);
+  std::string failure;
+  WebKitUserMessage* message =
+      *raw_key == '\0' ? webkit_user_message_new(kInvokeMessage, g_variant_new(kInvokeLayout, token,
+                                                                               command, args_json))
+                       : call_with_bytes(token, command, args_json, raw_key, raw, failure);
+  if (message == nullptr) {
+    reject_with(*pending, failure.c_str());
+    finish(pending);
+    return;
+  }
+  webkit_web_page_send_message_to_view(page, message, nullptr, on_answer, pending);
 }
 
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame,
@@ -213,10 +250,10 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
     return;
   }
   JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
-  JSCValue* function = jsc_value_new_function(context, kFunctionName, G_CALLBACK(invoke),
-                                              GSIZE_TO_POINTER(webkit_web_page_get_id(page)),
-                                              nullptr, G_TYPE_NONE, 5, G_TYPE_STRING, G_TYPE_STRING,
-                                              G_TYPE_STRING, JSC_TYPE_VALUE, JSC_TYPE_VALUE);
+  JSCValue* function = jsc_value_new_function(
+      context, kFunctionName, G_CALLBACK(invoke), GSIZE_TO_POINTER(webkit_web_page_get_id(page)),
+      nullptr, G_TYPE_NONE, 7, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_STRING,
+      JSC_TYPE_VALUE, JSC_TYPE_VALUE, JSC_TYPE_VALUE);
   jsc_context_set_value(context, kFunctionName, function);
   g_object_unref(function);
   g_object_unref(context);

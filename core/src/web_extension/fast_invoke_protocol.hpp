@@ -1,6 +1,8 @@
 // The messages of the fast command path between the application and its web-process extension:
-// a call is "veloran-invoke" with (token, command, JSON arguments); its answer is named after its
-// kind. Names and layouts only: each side does its own checking.
+// a call is "veloran-invoke" with (token, command, JSON arguments), or "veloran-invoke-bytes" with
+// the name of its raw argument as well and that argument's bytes in the one sealed memory file
+// sent along; its answer is named after its kind. Names and layouts only: each side does its own
+// checking.
 #pragma once
 
 #include <glib.h>
@@ -10,6 +12,9 @@
 namespace veloran::fast_invoke {
 
 inline constexpr const char* kInvokeMessage = "veloran-invoke";
+inline constexpr const char* kInvokeLayout = "(sss)";
+inline constexpr const char* kInvokeWithBytesMessage = "veloran-invoke-bytes";
+inline constexpr const char* kInvokeWithBytesLayout = "(ssss)";
 // Answers: a JSON text, the bytes in the one file descriptor sent along, or an error text.
 inline constexpr const char* kJsonAnswer = "json";
 inline constexpr const char* kBytesAnswer = "bytes";

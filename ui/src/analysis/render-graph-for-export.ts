@@ -1,6 +1,7 @@
 // Draws one graph of the current view into a new canvas of an exact pixel size, for the figure
-// export: the spectrogram of a lane from its own tiles and view, or the oscillogram of the
-// channel at a panel position with line widths scaled. Composing the figure is the export's job.
+// export: the spectrogram of a lane from its own tiles and view (or just what it is drawn from,
+// for another thread to draw), or the oscillogram of the channel at a panel position with line
+// widths scaled. Composing the figure is the export's job.
 import {
   drawSpectrogram,
   type ImageContext,
@@ -10,7 +11,7 @@ import {
 import { drawWaveform, type WaveformContext } from "./draw-waveform";
 import { waveformChannelColor, type WaveformTheme } from "./graph-theme";
 import type { AmplitudeScale } from "./oscillogram";
-import type { SpectrogramLane } from "./spectrogram-types";
+import type { SpectrogramLane, SpectrogramTile } from "./spectrogram-types";
 
 export interface ExportGraphRequest {
   readonly kind: "spectrogram" | "waveform";
@@ -49,19 +50,36 @@ export interface ExportCanvas<I extends ImagePixels> {
   getContext(contextId: "2d"): (ImageContext<I> & WaveformContext) | null;
 }
 
-/** The new canvas, or null when the lane or channel does not exist or the band is empty. */
-export function renderGraphForExport<I extends ImagePixels, C extends ExportCanvas<I>>(
-  request: ExportGraphRequest,
+/**
+ * What a lane's spectrogram at the request's size is drawn from: its tiles and the drawing's
+ * parameters. `drawSpectrogram` turns it into the same pixels on whatever thread holds it.
+ */
+export interface SpectrogramPicture {
+  readonly tiles: readonly SpectrogramTile[];
+  readonly drawing: SpectrogramDrawing;
+}
+
+function exportPixelSize(request: { readonly width: number; readonly height: number }): {
+  width: number;
+  height: number;
+} {
+  return {
+    width: Math.max(1, Math.floor(request.width)),
+    height: Math.max(1, Math.floor(request.height)),
+  };
+}
+
+/** The spectrogram picture of the request's lane, or null when the lane or the band is missing. */
+export function spectrogramPictureForExport(
+  request: Omit<ExportGraphRequest, "kind" | "scale">,
   sources: ExportGraphSources,
-  createCanvas: () => C,
-): C | null {
-  const width = Math.max(1, Math.floor(request.width));
-  const height = Math.max(1, Math.floor(request.height));
-  if (request.kind === "spectrogram") {
-    const lane = sources.lanes[request.lane];
-    if (lane === undefined || !(sources.frequencyMax > sources.frequencyMin)) return null;
-    const canvas = createCanvas();
-    const drawing: SpectrogramDrawing = {
+): SpectrogramPicture | null {
+  const lane = sources.lanes[request.lane];
+  if (lane === undefined || !(sources.frequencyMax > sources.frequencyMin)) return null;
+  const { width, height } = exportPixelSize(request);
+  return {
+    tiles: lane.tiles,
+    drawing: {
       displayWidth: width,
       displayHeight: height,
       devicePixelRatio: 1,
@@ -74,11 +92,25 @@ export function renderGraphForExport<I extends ImagePixels, C extends ExportCanv
       threshold: sources.threshold,
       contrast: sources.contrast,
       palette: sources.palette,
-    };
-    drawSpectrogram(canvas, lane.tiles, drawing);
+    },
+  };
+}
+
+/** The new canvas, or null when the lane or channel does not exist or the band is empty. */
+export function renderGraphForExport<I extends ImagePixels, C extends ExportCanvas<I>>(
+  request: ExportGraphRequest,
+  sources: ExportGraphSources,
+  createCanvas: () => C,
+): C | null {
+  if (request.kind === "spectrogram") {
+    const picture = spectrogramPictureForExport(request, sources);
+    if (picture === null) return null;
+    const canvas = createCanvas();
+    drawSpectrogram(canvas, picture.tiles, picture.drawing);
     return canvas;
   }
   if (sources.waveforms[request.lane] === undefined) return null;
+  const { width, height } = exportPixelSize(request);
   const canvas = createCanvas();
   canvas.width = width;
   canvas.height = height;

@@ -2,6 +2,7 @@
 // requests, and matches replies by id. It does not compute frames or decide what to ask for.
 import type { SpectrogramRequest, SpectrogramResponse } from "../workers/spectrogram-protocol";
 import type { SpectrogramResult } from "../spectral/spectrogram-frames";
+import type { WorkerLike } from "../platform/deferred-worker";
 
 /** One worker as the pool sees it; `connect` is called once with the pool's handlers. */
 export interface SpectrogramWorkerPort {
@@ -92,7 +93,7 @@ export class SpectrogramWorkerPool implements SpectrogramDispatcher {
 }
 
 /** Adapts a platform worker to the pool's port. */
-export function spectrogramWorkerPort(worker: Worker): SpectrogramWorkerPort {
+export function spectrogramWorkerPort(worker: WorkerLike): SpectrogramWorkerPort {
   return {
     post: (request, transfer) => worker.postMessage(request, transfer),
     connect: (onResponse, onError) => {

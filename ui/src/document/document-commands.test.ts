@@ -43,18 +43,22 @@ afterEach(() => {
 
 describe("coreDocumentCommands", () => {
   it("sends each command under its name with its arguments", async () => {
-    const calls = installBridge(() => null);
+    const calls = installBridge((command) =>
+      command === "append_audio_save_frames" ? { asStored: false } : null,
+    );
     const commands = coreDocumentCommands();
     const bytes = new Uint8Array([82, 73, 70, 70]);
     await commands.selectAudioFile();
     await commands.readWavMetadata("/a.wav");
     await commands.saveAudioFile(null, bytes, false, "/rec/a.wav");
     await commands.listSiblingAudioFiles("/a.wav");
-    await commands.appendAudioSaveFrames(
-      "save-1",
-      { path: "/rec/a.wav", startSample: 10, sampleCount: 20 },
-      { audioFormat: 3, bitsPerSample: 64, channels: 2 },
-    );
+    await expect(
+      commands.appendAudioSaveFrames(
+        "save-1",
+        { path: "/rec/a.wav", startSample: 10, sampleCount: 20 },
+        { audioFormat: 3, bitsPerSample: 64, channels: 2 },
+      ),
+    ).resolves.toEqual({ asStored: false });
     await commands.getFileProperties("/a.wav");
     expect(calls).toEqual([
       ["select_audio_file", {}],

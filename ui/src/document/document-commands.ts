@@ -63,6 +63,12 @@ export interface FileFrames {
   readonly sampleCount: number;
 }
 
+/** How the core gave a stretch of a file to a save. */
+export interface FramesCopied {
+  /** The file's bytes were copied unchanged: the samples read back exactly as read before. */
+  readonly asStored: boolean;
+}
+
 /** The sample encoding and channel count of a WAV file being written. */
 export interface WavEncoding {
   readonly audioFormat: number;
@@ -112,7 +118,11 @@ export interface DocumentCommands {
    * takes the file's channel i, or its channel 0 when it has fewer). A file that no longer
    * holds the frames fails, and the save ends.
    */
-  appendAudioSaveFrames(token: string, frames: FileFrames, encoding: WavEncoding): Promise<void>;
+  appendAudioSaveFrames(
+    token: string,
+    frames: FileFrames,
+    encoding: WavEncoding,
+  ): Promise<FramesCopied>;
   /** Replaces the target by what was written; answers the path written. */
   finishAudioSave(token: string): Promise<string>;
   /** Abandons the save; the target stays as it was. */
@@ -155,9 +165,8 @@ export function coreDocumentCommands(): DocumentCommands {
     async appendAudioSave(token, bytes) {
       await invokeCommand<null>("append_audio_save", { token, bytes });
     },
-    async appendAudioSaveFrames(token, frames, encoding) {
-      await invokeCommand<null>("append_audio_save_frames", { token, ...frames, ...encoding });
-    },
+    appendAudioSaveFrames: (token, frames, encoding) =>
+      invokeCommand<FramesCopied>("append_audio_save_frames", { token, ...frames, ...encoding }),
     finishAudioSave: (token) => invokeCommand<string>("finish_audio_save", { token }),
     async abortAudioSave(token) {
       await invokeCommand<null>("abort_audio_save", { token });

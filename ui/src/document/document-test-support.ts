@@ -11,6 +11,7 @@ import type {
   DocumentCommands,
   FileFrames,
   FileProperties,
+  FramesCopied,
   WavEncoding,
   WavFileMetadata,
 } from "./document-commands";
@@ -44,6 +45,11 @@ export function patternFile(
 
 export function fileNode(path: string): AudioNode {
   return { name: path.slice(path.lastIndexOf("/") + 1), path, kind: "file", children: [] };
+}
+
+/** Float for 64 bits, integer PCM otherwise. */
+function audioFormatOf(file: FakeWavFile): number {
+  return file.bitsPerSample === 64 ? 3 : 1;
 }
 
 function parentOf(path: string): string {
@@ -151,7 +157,7 @@ export class FakeDocumentCore implements DocumentCommands {
     const file = this.file("read_wav_metadata", path);
     const blockAlign = file.channels * Math.ceil(file.bitsPerSample / 8);
     return {
-      audioFormat: file.bitsPerSample === 64 ? 3 : 1,
+      audioFormat: audioFormatOf(file),
       channels: file.channels,
       sampleRate: file.sampleRate,
       byteRate: file.sampleRate * blockAlign,
@@ -242,12 +248,15 @@ export class FakeDocumentCore implements DocumentCommands {
     this.largestPiece = Math.max(this.largestPiece, bytes.byteLength);
   }
 
-  /** Copies the frames block by block, as the core does, encoded by the interface's encoder. */
+  /**
+   * Copies the frames block by block, as the core does, encoded by the interface's encoder; the
+   * copy counts as stored bytes when the file already has that encoding and channel count.
+   */
   async appendAudioSaveFrames(
     token: string,
     frames: FileFrames,
     encoding: WavEncoding,
-  ): Promise<void> {
+  ): Promise<FramesCopied> {
     const command = "append_audio_save_frames";
     this.frameCopies.push(frames);
     const file = this.file(command, frames.path);
@@ -264,6 +273,12 @@ export class FakeDocumentCore implements DocumentCommands {
       );
       this.appendPiece(command, token, encodeWavFrames(channels, encoding));
     }
+    return {
+      asStored:
+        audioFormatOf(file) === encoding.audioFormat &&
+        file.bitsPerSample === encoding.bitsPerSample &&
+        file.channels === encoding.channels,
+    };
   }
 
   /** Records the finished save like a whole-file save and makes it readable. */

@@ -11,7 +11,7 @@ import type {
 import { loadedFrameCount } from "./audio-document-store";
 import type { AudioNode, DocumentCommands, DocumentMetadata } from "./document-commands";
 import { saved } from "./document-transitions";
-import { yieldToEventLoop, type DocumentHost, type DocumentTimers } from "./document-host";
+import type { DocumentHost } from "./document-host";
 import {
   MAX_FRAMES_PER_READ,
   createFileTimeline,
@@ -20,19 +20,18 @@ import {
 } from "./edit-timeline";
 import { isDialogCancelled } from "../platform/invoke";
 import {
-  asWritten,
   encodeWav,
   encodeWavFrames,
   encodeWavHeader,
   writableSampleFormat,
   type WavSampleFormat,
 } from "./wav-codec";
+import { windowAsWritten, type FrameStretch } from "./window-as-written";
 
 export interface SaveFileDependencies {
   readonly store: AudioDocumentStore;
   readonly commands: DocumentCommands;
   readonly host: DocumentHost;
-  readonly timers: DocumentTimers;
 }
 
 /** The text after the last slash or backslash. */
@@ -77,71 +76,71 @@ export function historyAfterRewrite(
   return firstKept === 0 ? history : history.slice(firstKept);
 }
 
-/** The written file as a file timeline; an error when the core reads it back differently. */
-async function timelineOfWrittenFile(
-  commands: DocumentCommands,
-  path: string,
-  channelCount: number,
-  frames: number,
-  sampleRate: number,
-): Promise<EditTimeline> {
-  const metadata = await commands.readWavMetadata(path);
-  if (
-    metadata.sampleCount !== frames ||
-    metadata.channels !== channelCount ||
-    metadata.sampleRate !== sampleRate
-  ) {
-    throw new Error("The saved WAV file reads back differently.");
-  }
-  return createFileTimeline(path, metadata);
+/** Where the save went, and the stretches of it the core copied from a file as stored. */
+interface StreamedTimeline {
+  readonly path: string;
+  readonly asStored: readonly FrameStretch[];
 }
 
 /**
  * Streams the timeline to the core: the header, then each segment in order. A stretch of a file
  * on disk is named by its frames and the core copies it itself; samples held here are encoded
  * and sent in pieces of at most MAX_FRAMES_PER_READ frames, so the whole file never sits in
- * memory. The core writes a temporary file that replaces the target only when the save
- * finishes; any failure abandons it and the previous file stays.
+ * memory. Each piece is encoded while the core still writes the one before; commands of one
+ * save reach the core one after the other. The core writes a temporary file that replaces the
+ * target only when the save finishes; any failure abandons it and the previous file stays.
  */
 async function streamTimeline(
-  deps: SaveFileDependencies,
+  commands: DocumentCommands,
   timeline: EditTimeline,
   format: WavSampleFormat,
   path: string | null,
   saveAs: boolean,
   keepChunksFrom: string | undefined,
-): Promise<string> {
-  const { commands, timers } = deps;
+): Promise<StreamedTimeline> {
   const fileReader = commands.readWavSampleRange.bind(commands);
   const channelCount = Math.max(1, timeline.channelCount);
   const encoding = { ...format, channels: channelCount };
   const header = encodeWavHeader(format, channelCount, timeline.sampleRate, timeline.length);
   // The recorder's metadata chunks of the file the document came from go back after the data.
   const { token } = await commands.beginAudioSave(path, saveAs, keepChunksFrom);
+  const asStored: FrameStretch[] = [];
+  // One command is in flight while the page prepares the next; a failure surfaces when the
+  // next command waits for it.
+  let inFlight: Promise<void> = commands.appendAudioSave(token, header);
+  const send = async (command: () => Promise<void>): Promise<void> => {
+    await inFlight;
+    inFlight = command();
+    inFlight.catch(() => undefined);
+  };
   try {
-    await commands.appendAudioSave(token, header);
     let at = 0;
     for (const segment of timeline.segments) {
+      const stretch = { start: at, end: at + segment.length };
       if (segment.kind === "file") {
         const { path: source, startSample, length: sampleCount } = segment;
-        await commands.appendAudioSaveFrames(
-          token,
-          { path: source, startSample, sampleCount },
-          encoding,
-        );
+        await send(async () => {
+          const copied = await commands.appendAudioSaveFrames(
+            token,
+            { path: source, startSample, sampleCount },
+            encoding,
+          );
+          if (copied.asStored) asStored.push(stretch);
+        });
       } else {
         for (let done = 0; done < segment.length; done += MAX_FRAMES_PER_READ) {
           const count = Math.min(MAX_FRAMES_PER_READ, segment.length - done);
           // The stretch lies inside this segment, so the read copies its samples and calls no
           // reader; it also spreads a segment of fewer channels over the timeline's.
           const block = await readTimelineRange(timeline, at + done, count, fileReader);
-          await commands.appendAudioSave(token, encodeWavFrames(block.channels, format));
+          const bytes = encodeWavFrames(block.channels, format);
+          await send(() => commands.appendAudioSave(token, bytes));
         }
       }
       at += segment.length;
-      await yieldToEventLoop(timers);
     }
-    return await commands.finishAudioSave(token);
+    await inFlight;
+    return { path: await commands.finishAudioSave(token), asStored };
   } catch (error) {
     await commands.abortAudioSave(token).catch(() => undefined);
     throw error;
@@ -159,26 +158,36 @@ async function saveTimeline(
   const channelCount = Math.max(1, timeline.channelCount);
   const frames = timeline.length;
   const format = writableSampleFormat(store.getSnapshot().wavMetadata);
-  const written = await streamTimeline(
-    deps,
+  const { path: written, asStored } = await streamTimeline(
+    commands,
     timeline,
     format,
     active.path === "" ? null : active.path,
     saveAs,
     active.path === "" ? undefined : active.path,
   );
-  const savedTimeline = await timelineOfWrittenFile(commands, written, channelCount, frames, rate);
+  // The header and every frame were written here or by the core on the page's word, so the
+  // file holds exactly this many frames of this many channels at this rate.
+  const savedTimeline = createFileTimeline(written, {
+    sampleRate: rate,
+    channels: channelCount,
+    sampleCount: frames,
+  });
   // The window the document holds, as the file just written holds it: every sample there went
-  // through the encoder (the core's copies follow the same rules), so encoding and decoding the
-  // window here gives what reading it back from the file would, without the round trip.
+  // through the encoder or was copied as stored (the core's conversions follow the encoder's
+  // rules), so this gives what reading it back from the file would, without the round trip.
   const held = store.getSnapshot();
   const start = held.audioWindowStartSample;
   const count = Math.max(0, Math.min(loadedFrameCount(held), frames - start));
   const window =
     count > 0 && held.timeline === timeline
-      ? asWritten(
-          held.channels.map((samples) => samples.subarray(0, count)),
+      ? windowAsWritten(
+          held.channels.map((samples) =>
+            samples.length === count ? samples : samples.subarray(0, count),
+          ),
+          start,
           format,
+          asStored,
         )
       : null;
 

@@ -13,6 +13,7 @@ import { EditingOperations } from "../interaction/editing/editing-operations";
 import { createFilterRunner } from "../interaction/editing/filter-runner";
 import { createMainWindowPlayback } from "../interaction/playback/main-window-playback";
 import type { PlaybackController } from "../interaction/playback/playback-controller";
+import { afterFirstPaint } from "../platform/deferred-worker";
 import { invokeCommand } from "../platform/invoke";
 import { onOpenRequested, takeOpenRequests } from "../platform/launch-requests";
 import { getAppVersion, setWindowFocus, setWindowTitle } from "../platform/windows";
@@ -174,12 +175,6 @@ export function assembleMainWindow(context: MainWindowContext): MainWindowParts 
     settings: session.settings,
     closeMenu: () => menuBar.close(),
   });
-  void frame.loadAppIcon();
-  void applyMachineMemoryBudgets(
-    () => invokeCommand<PhysicalMemory>("get_physical_memory"),
-    spectrogramTileCache,
-    frame.document,
-  );
   const channels = {
     current: () => session.settings.getSnapshot().applied,
     set: (showLeftChannel: boolean, showRightChannel: boolean) =>
@@ -230,7 +225,16 @@ export function assembleMainWindow(context: MainWindowContext): MainWindowParts 
     setAvailableUpdate: (update) => frame.setAvailableUpdate(update),
     closeMenu: () => menuBar.close(),
   });
-  void about.checkAtStart();
+  // None of the About box's icon, the cache budgets or the update check shows on the first screen.
+  afterFirstPaint(() => {
+    void frame.loadAppIcon();
+    void applyMachineMemoryBudgets(
+      () => invokeCommand<PhysicalMemory>("get_physical_memory"),
+      spectrogramTileCache,
+      frame.document,
+    );
+    void about.checkAtStart();
+  });
   const menus: MenuSurface = {
     store: menuBar,
     playback,

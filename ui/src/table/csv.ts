@@ -223,21 +223,6 @@ export function tableOfScan(
 
 const DOUBLE_QUOTE = 34;
 
-function needsQuotes(text: string, separatorCode: number): boolean {
-  for (let i = 0; i < text.length; i += 1) {
-    const code = text.charCodeAt(i);
-    if (
-      code === separatorCode ||
-      code === DOUBLE_QUOTE ||
-      code === LINE_FEED ||
-      code === CARRIAGE_RETURN
-    ) {
-      return true;
-    }
-  }
-  return false;
-}
-
 /**
  * UTF-8 bytes appended field by field into one growing buffer: a table of 100,000 rows then
  * makes no string per line, no joined text and no second pass to encode it.
@@ -258,18 +243,44 @@ class Utf8Writer {
     this.bytes[this.length++] = value;
   }
 
-  /** The text's UTF-8 bytes, enclosed in double quotes with inner ones doubled when `quoted`. */
-  field(text: string, quoted: boolean): void {
+  /**
+   * The text's UTF-8 bytes, as they stand unless the text holds the separator, a double quote or
+   * a line end: then enclosed in double quotes with inner ones doubled. Such texts are rare, so
+   * each text is written unquoted at once and only written again when one of them turns up.
+   */
+  field(text: string, separatorCode: number): void {
     // At most three bytes per UTF-16 unit (a doubled quote takes two, a surrogate pair four).
     this.reserve(text.length * 3 + 2);
+    const start = this.length;
+    if (!this.encode(text, separatorCode)) {
+      this.length = start;
+      this.bytes[this.length++] = DOUBLE_QUOTE;
+      this.encode(text, -1);
+      this.bytes[this.length++] = DOUBLE_QUOTE;
+    }
+  }
+
+  /**
+   * Appends the text; false, part way, at a character that makes it need quotes. With
+   * `separatorCode` -1 the text is being written inside quotes, where only quotes are doubled.
+   */
+  private encode(text: string, separatorCode: number): boolean {
     const bytes = this.bytes;
+    const quoted = separatorCode < 0;
     let at = this.length;
-    if (quoted) bytes[at++] = DOUBLE_QUOTE;
     const length = text.length;
     for (let i = 0; i < length; i += 1) {
       let code = text.charCodeAt(i);
       if (code < 0x80) {
-        if (code === DOUBLE_QUOTE && quoted) bytes[at++] = DOUBLE_QUOTE;
+        if (code === DOUBLE_QUOTE) {
+          if (!quoted) return false;
+          bytes[at++] = DOUBLE_QUOTE;
+        } else if (
+          !quoted &&
+          (code === separatorCode || code === LINE_FEED || code === CARRIAGE_RETURN)
+        ) {
+          return false;
+        }
         bytes[at++] = code;
         continue;
       }
@@ -296,8 +307,8 @@ class Utf8Writer {
       bytes[at++] = 0x80 | ((code >> 6) & 0x3f);
       bytes[at++] = 0x80 | (code & 0x3f);
     }
-    if (quoted) bytes[at++] = DOUBLE_QUOTE;
     this.length = at;
+    return true;
   }
 
   result(): Uint8Array {
@@ -313,8 +324,7 @@ function writeLine(
 ) {
   for (let i = 0; i < width; i += 1) {
     if (i > 0) writer.byte(separatorCode);
-    const text = fields[i] ?? "";
-    writer.field(text, needsQuotes(text, separatorCode));
+    writer.field(fields[i] ?? "", separatorCode);
   }
 }
 

@@ -3,12 +3,14 @@
 // context menus. Every decision is the controller's or the geometry module's; this draws them.
 
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { flushSync } from "react-dom";
 import { useLocalization } from "../i18n/localization-context";
 import { columnButtonId, SortIndicator, useColumnButtonLabel } from "./column-menu-view";
 import type { MatcherState } from "./recording-matcher";
 import {
   columnLetters,
   fillCells,
+  ROW_HEIGHT,
   virtualRowWindow,
   visibleColumnsOf,
   type CellRef,
@@ -59,7 +61,8 @@ export function SheetView(props: {
   const { t } = useLocalization();
   const { doc, selection } = state;
   const scroller = useRef<HTMLDivElement>(null);
-  const [scrollTop, setScrollTop] = useState(0);
+  // The row at the top of the viewport: the grid is drawn again only when it changes.
+  const [topRow, setTopRow] = useState(0);
   const [viewportHeight, setViewportHeight] = useState(600);
   const cellAnchor = useRef<CellRef | null>(null);
   const lineDrag = useRef<LineDrag | null>(null);
@@ -118,7 +121,7 @@ export function SheetView(props: {
     () => visibleColumnsOf(columnCount, state.hiddenColumns),
     [columnCount, state.hiddenColumns],
   );
-  const window_ = virtualRowWindow(scrollTop, viewportHeight, displayed.length);
+  const window_ = virtualRowWindow(topRow * ROW_HEIGHT, viewportHeight, displayed.length);
   const selectedRange = useMemo(() => {
     const { rows, columns } = selectedCellsOf(selection, displayed, visible);
     return { rows: new Set(rows), columns: new Set(columns), list: { rows, columns } };
@@ -229,7 +232,12 @@ export function SheetView(props: {
       ref={scroller}
       className="sheet-scroller"
       data-table-region
-      onScroll={(event) => setScrollTop(event.currentTarget.scrollTop)}
+      onScroll={(event) => {
+        const row = Math.floor(event.currentTarget.scrollTop / ROW_HEIGHT);
+        // Drawn within the scroll event, which the page fires just before painting the frame,
+        // so the rows that come into view are in that frame rather than the next.
+        if (row !== topRow) flushSync(() => setTopRow(row));
+      }}
     >
       <div
         className="sheet"

@@ -1,11 +1,85 @@
 // Messages between the interface and the figure worker: a request carries an id, the figure's
-// panels with their graphs already drawn at the export's pixel size (as transferred bitmaps), the
-// figure's size, title flag, format and resolution; the answer the file's bytes or an error.
+// panels with their graphs either drawn at the export's pixel size (as transferred bitmaps) or as
+// the spectrogram tiles to draw them from (each tile's frames packed into one transferred buffer:
+// posting thousands of frames one by one holds the interface thread for long), the figure's size,
+// title flag, format and resolution; the answer the file's bytes or an error.
 import type { FigurePanel } from "../analysis/figure/compose-figure";
 import type { FigureFormat } from "../analysis/figure/encode-figure";
+import type { SpectrogramPicture } from "../analysis/render-graph-for-export";
+import type { SpectrogramTile } from "../analysis/spectrogram-types";
 
-/** A panel as the worker receives it: its graph drawn once, nothing to render again. */
-export type FigureWorkerPanel = Omit<FigurePanel<ImageBitmap>, "render">;
+/** A tile with its frames' levels one after another in one buffer. */
+export interface PackedTile {
+  readonly startSample: number;
+  readonly endSample: number;
+  readonly hopSize: number;
+  readonly fftSize: number;
+  /** The first frame's first sample. */
+  readonly frameStartSample: number;
+  readonly frameCount: number;
+  readonly levels: Float32Array<ArrayBuffer>;
+}
+
+export interface PackedPicture {
+  readonly tiles: readonly PackedTile[];
+  readonly drawing: SpectrogramPicture["drawing"];
+}
+
+function packTile(tile: SpectrogramTile): PackedTile {
+  const { frames } = tile.spectrogram;
+  const bins = frames[0]?.length ?? 0;
+  const levels = new Float32Array(frames.length * bins);
+  for (const [index, frame] of frames.entries()) levels.set(frame, index * bins);
+  return {
+    startSample: tile.startSample,
+    endSample: tile.endSample,
+    hopSize: tile.spectrogram.hopSize,
+    fftSize: tile.spectrogram.fftSize,
+    frameStartSample: tile.spectrogram.startSample,
+    frameCount: frames.length,
+    levels,
+  };
+}
+
+function unpackTile(tile: PackedTile): SpectrogramTile {
+  const bins = tile.frameCount > 0 ? tile.levels.length / tile.frameCount : 0;
+  return {
+    startSample: tile.startSample,
+    endSample: tile.endSample,
+    spectrogram: {
+      hopSize: tile.hopSize,
+      fftSize: tile.fftSize,
+      startSample: tile.frameStartSample,
+      frames: Array.from({ length: tile.frameCount }, (_, index) =>
+        tile.levels.subarray(index * bins, (index + 1) * bins),
+      ),
+    },
+  };
+}
+
+/** The picture with its tiles packed, and the buffers to transfer with it. */
+export function packPicture(picture: SpectrogramPicture): {
+  readonly picture: PackedPicture;
+  readonly transfer: ArrayBuffer[];
+} {
+  const tiles = picture.tiles.map(packTile);
+  return {
+    picture: { tiles, drawing: picture.drawing },
+    transfer: tiles.map((t) => t.levels.buffer),
+  };
+}
+
+export function unpackPicture(picture: PackedPicture): SpectrogramPicture {
+  return { tiles: picture.tiles.map(unpackTile), drawing: picture.drawing };
+}
+
+/**
+ * A panel as the worker receives it: its graph as a bitmap, or, with a picture, drawn by the
+ * worker from the spectrogram's tiles (the bitmap then being the on-screen drawing).
+ */
+export type FigureWorkerPanel = Omit<FigurePanel<ImageBitmap>, "render"> & {
+  readonly picture: PackedPicture | null;
+};
 
 export interface FigureRequest {
   readonly id: number;

@@ -1,14 +1,30 @@
 // Composes a figure on an OffscreenCanvas and encodes it with the canvas's own encoder, off the
-// interface thread, so a 6000 × 2800 export does not freeze the window. The panels' graphs arrive
-// already drawn; rendering them from the view is the interface's job.
+// interface thread, so a 6000 × 2800 export does not freeze the window. Spectrograms are drawn
+// here from their tiles with the interface's own drawing; oscillograms arrive already drawn.
+import { drawSpectrogram } from "../analysis/draw-spectrogram";
 import { composeFigure } from "../analysis/figure/compose-figure";
 import { encodeFigureBytes } from "../analysis/figure/encode-figure";
-import type { FigureRequest, FigureResponse } from "./figure-protocol";
+import {
+  unpackPicture,
+  type FigureRequest,
+  type FigureResponse,
+  type PackedPicture,
+} from "./figure-protocol";
+
+function drawPicture(packed: PackedPicture): OffscreenCanvas {
+  const picture = unpackPicture(packed);
+  const canvas = new OffscreenCanvas(1, 1);
+  drawSpectrogram(canvas, picture.tiles, picture.drawing);
+  return canvas;
+}
 
 async function answer(request: FigureRequest): Promise<FigureResponse> {
   const { id, panels, width, height, showTitle, format, dpi } = request;
-  const canvas = composeFigure(
-    panels.map((panel) => ({ ...panel, render: () => null })),
+  const canvas = composeFigure<ImageBitmap | OffscreenCanvas, OffscreenCanvas>(
+    panels.map((panel) => ({
+      ...panel,
+      render: () => (panel.picture === null ? null : drawPicture(panel.picture)),
+    })),
     { width, height, showTitle },
     () => new OffscreenCanvas(1, 1),
   );

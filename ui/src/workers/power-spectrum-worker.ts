@@ -1,14 +1,18 @@
 // Power spectrum worker (module worker): answers each request with the curve of its samples, or
-// with the error that stopped it. Messages are handled one after another.
+// with the error that stopped it, or with word that a cancellation or a newer request dropped it.
 
-import { PowerSpectrumScratch } from "../analysis/power-spectrum/power-spectrum-estimator";
-import type { PowerSpectrumRequest } from "../analysis/power-spectrum/power-spectrum-types";
-import { answerPowerSpectrumRequest } from "./power-spectrum-protocol";
+import type { PowerSpectrumMessage } from "../analysis/power-spectrum/power-spectrum-types";
+import { SlicedPowerSpectrumRunner } from "./power-spectrum-protocol";
 
 const scope = self as unknown as DedicatedWorkerGlobalScope;
-// Kept for the worker's lifetime, so that moving a selection does not fault in fresh memory.
-const scratch = new PowerSpectrumScratch();
 
-scope.onmessage = (event: MessageEvent<PowerSpectrumRequest>) => {
-  scope.postMessage(answerPowerSpectrumRequest(event.data, scratch));
-};
+// A zero-delay timer lets the messages already waiting in. (A message to itself through a
+// MessageChannel would travel through the page's main thread and the other processes.) The few
+// pauses of one computation stay below the depth at which nested timers are held back.
+const nextTurn = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+
+// The runner keeps its work memory for the worker's lifetime, so that moving a selection does
+// not fault in fresh memory.
+const runner = new SlicedPowerSpectrumRunner((response) => scope.postMessage(response), nextTurn);
+
+scope.onmessage = (event: MessageEvent<PowerSpectrumMessage>) => runner.receive(event.data);

@@ -8,8 +8,10 @@ import type { GraphSwitches } from "../graph-layout";
 import { GRAPH_BACKGROUND, WAVEFORM_THEMES, type GraphTheme } from "../graph-theme";
 import {
   renderGraphForExport,
+  spectrogramPictureForExport,
   type ExportGraphRequest,
   type ExportGraphSources,
+  type SpectrogramPicture,
 } from "../render-graph-for-export";
 import { spectrogramImageSize } from "../spectrogram-image";
 import { computeEffectiveOverlap } from "../spectrogram-plan";
@@ -121,15 +123,25 @@ export class GraphDrawing {
 
   /** One graph of the current view in a new canvas of exactly the requested size, or null. */
   renderGraphForExport(request: ExportGraphRequest): HTMLCanvasElement | null {
+    const sources = this.exportSources();
+    if (sources === null) return null;
+    return renderGraphForExport(request, sources, () => window.document.createElement("canvas"));
+  }
+
+  /** The lane's spectrogram at that size as its tiles and drawing parameters, to draw elsewhere. */
+  spectrogramPictureForExport(
+    request: Omit<ExportGraphRequest, "kind" | "scale">,
+  ): SpectrogramPicture | null {
+    const sources = this.exportSources();
+    return sources === null ? null : spectrogramPictureForExport(request, sources);
+  }
+
+  private exportSources(): ExportGraphSources | null {
     if (this.lastInputs === null) return null;
-    return renderGraphForExport(
-      request,
-      this.graphSources(
-        this.lastInputs,
-        this.options.window.getSnapshot().viewport,
-        this.options.settings.getSnapshot().applied,
-      ),
-      () => window.document.createElement("canvas"),
+    return this.graphSources(
+      this.lastInputs,
+      this.options.window.getSnapshot().viewport,
+      this.options.settings.getSnapshot().applied,
     );
   }
 

@@ -7,19 +7,25 @@ import type { PowerSpectrumPoint, PowerSpectrumResult } from "./power-spectrum-t
 
 const RATE = 1000;
 
-/** A test double of the worker: each job waits until the test settles it. */
-function deferredCalculator() {
+/**
+ * A test double of the worker: each job waits until the test settles it. Asked to cancel, it
+ * gives null for every job still running when `stopsWhenCancelled`, and ignores it otherwise.
+ */
+function deferredCalculator(stopsWhenCancelled: boolean) {
   const jobs: {
     job: PowerSpectrumJob;
-    resolve(values: PowerSpectrumPoint[]): void;
+    resolve(values: PowerSpectrumPoint[] | null): void;
     reject(error: Error): void;
   }[] = [];
   return {
     jobs,
     compute: (job: PowerSpectrumJob) =>
-      new Promise<readonly PowerSpectrumPoint[]>((resolve, reject) =>
+      new Promise<readonly PowerSpectrumPoint[] | null>((resolve, reject) =>
         jobs.push({ job, resolve, reject }),
       ),
+    cancelRunning() {
+      if (stopsWhenCancelled) for (const { resolve } of jobs) resolve(null);
+    },
     answer(index: number, level: number) {
       jobs[index].resolve([{ frequency: 0, decibels: level }]);
     },
@@ -30,7 +36,7 @@ function deferredCalculator() {
   };
 }
 
-function setUp(overrides: Partial<PowerSpectrumInputs> = {}) {
+function setUp(overrides: Partial<PowerSpectrumInputs> = {}, stopsWhenCancelled = false) {
   const channels = [Float32Array.from({ length: 4000 }, (_, i) => i), new Float32Array(4000)];
   let inputs: PowerSpectrumInputs = {
     document: {
@@ -53,7 +59,7 @@ function setUp(overrides: Partial<PowerSpectrumInputs> = {}) {
   };
   const log: string[] = [];
   const results: PowerSpectrumResult[] = [];
-  const calculator = deferredCalculator();
+  const calculator = deferredCalculator(stopsWhenCancelled);
   const computation = new PowerSpectrumComputation(
     {
       inputs: () => inputs,
@@ -119,6 +125,19 @@ describe("PowerSpectrumComputation", () => {
     calculator.answer(1, -20);
     await settle();
     expect(log).toEqual(["loading true", "result -20", "loading false"]);
+  });
+
+  it("stops the worker's stale computation, so the newest starts without waiting for it", async () => {
+    const { computation, calculator, log, change } = setUp({}, true);
+    computation.windowOpened();
+    await settle();
+    change({ selection: { start: 2, end: 2.5, channel: null } });
+    await settle();
+    // The first job was never answered: cancelled, it handed its turn on.
+    expect(calculator.jobs.map(({ job }) => job.samples[0])).toEqual([0, 1000]);
+    calculator.answer(1, -30);
+    await settle();
+    expect(log).toEqual(["loading true", "result -30", "loading false"]);
   });
 
   it("builds the result on the displayed scale from the selection's channel", async () => {
@@ -194,6 +213,15 @@ describe("PowerSpectrumComputation", () => {
     await settle();
     computation.windowClosed();
     calculator.answer(0, -40);
+    await settle();
+    expect(log).toEqual(["loading true", "loading false"]);
+  });
+
+  it("stops the worker's computation when the window closes", async () => {
+    const { computation, log } = setUp({}, true);
+    computation.windowOpened();
+    await settle();
+    computation.windowClosed();
     await settle();
     expect(log).toEqual(["loading true", "loading false"]);
   });

@@ -48,7 +48,10 @@ export interface PowerSpectrumPublisher {
 }
 
 export interface PowerSpectrumCalculator {
-  compute(job: PowerSpectrumJob): Promise<readonly PowerSpectrumPoint[]>;
+  /** The curve, or null when the job was cancelled before it finished. */
+  compute(job: PowerSpectrumJob): Promise<readonly PowerSpectrumPoint[] | null>;
+  /** Stops the job being computed, if any; its promise then gives null. */
+  cancelRunning(): void;
 }
 
 interface AutomaticSelection {
@@ -93,8 +96,9 @@ export class PowerSpectrumComputation {
   private automatic: AutomaticSelection | null = null;
   private signature: readonly unknown[] = [];
   /**
-   * The worker gets one request at a time: a computation started while it is busy waits, and is
-   * skipped when a newer one started meanwhile, so a dragged selection never queues up curves.
+   * The worker gets one request at a time: a computation started while it is busy stops the
+   * running one, waits for its turn, and is skipped when a newer one started meanwhile, so a
+   * dragged selection never queues up curves.
    */
   private readonly workerTurns = new OneJobAtATime();
 
@@ -134,6 +138,7 @@ export class PowerSpectrumComputation {
   windowClosed(): void {
     this.fftOverride = null;
     this.staleThrough = this.counter;
+    this.calculator.cancelRunning();
     // Back on the settings' size, the stored result follows it, so a window opened later with
     // that size shows it at once.
     this.inputsChanged();
@@ -169,6 +174,8 @@ export class PowerSpectrumComputation {
     this.signature = this.currentSignature();
     this.counter += 1;
     const number = this.counter;
+    // Whatever the worker is computing is stale from now on.
+    this.calculator.cancelRunning();
     this.begin();
     try {
       const result = await this.run(inputs, number);

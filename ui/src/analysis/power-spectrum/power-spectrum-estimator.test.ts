@@ -4,6 +4,7 @@ import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import {
   computePowerSpectrum,
+  meanDecibels,
   powerDecibels,
   PowerSpectrumScratch,
 } from "./power-spectrum-estimator";
@@ -141,6 +142,32 @@ describe("computePowerSpectrum", () => {
   it("refuses an FFT size that is not a power of two", () => {
     expect(() => computePowerSpectrum(new Float32Array(10), 48000, 500, "hann")).toThrow(
       "The FFT size must be a power of two: 500.",
+    );
+  });
+});
+
+describe("meanDecibels", () => {
+  const repeat = (value: number, count: number) => new Array<number>(count).fill(value);
+  it.each<[string, number[], number]>([
+    ["silence, all on the floor", repeat(0, 50), 50],
+    ["values on both sides of the floor", [0, 1e-9, 5e-9, 1e-3, 0.5, 2], 6],
+    ["many small values, whose product underflows", repeat(1e-7, 300), 300],
+    ["many large values, whose product overflows", repeat(3e29, 300), 300],
+    [
+      "alternating small and large values",
+      Array.from({ length: 400 }, (_, k) => (k % 2 === 0 ? 1e-7 : 1e6)),
+      400,
+    ],
+    ["only the first `count` values", [0.1, 0.2, 1e-30, 1e-30], 2],
+  ])("is the mean of the levels: %s", (_name, values, count) => {
+    const expected =
+      values.slice(0, count).reduce((sum, value) => sum + powerDecibels(value), 0) / count;
+    expect(meanDecibels(Float64Array.from(values), count)).toBeCloseTo(expected, 9);
+  });
+
+  it("keeps an infinite magnitude infinite", () => {
+    expect(meanDecibels(Float64Array.from([0.1, Number.POSITIVE_INFINITY]), 2)).toBe(
+      Number.POSITIVE_INFINITY,
     );
   });
 });

@@ -12,6 +12,16 @@ export const STRONGEST_FRACTION = 0.5;
 export const POWER_FLOOR_DB = -160;
 export const POWER_MAGNITUDE_EPSILON = 1e-12;
 
+/** Frames transformed before their magnitudes are spread to the bins' runs. */
+const FRAME_BATCH = 32;
+
+/**
+ * Frame batches, and bins ranked, between two pauses of a sliced computation: a 1 s selection at
+ * 384 kHz with N = 512 pauses four times, some 10 ms of work apart on a quiet machine.
+ */
+const BATCHES_PER_SLICE = 32;
+const BINS_PER_SLICE = 128;
+
 /** Largest per-bin work memory kept between computations (a 1 s selection at 384 kHz needs 6 MB). */
 const KEPT_WORK_BYTES = 32 * 1024 * 1024;
 
@@ -76,9 +86,34 @@ function meanOfStrongestDecibels(magnitudes: Float64Array, count: number): numbe
     else if (target >= i) low = i;
     else break;
   }
-  let sum = 0;
-  for (let k = 0; k < count; k += 1) sum += powerDecibels(magnitudes[k]);
-  return sum / count;
+  return meanDecibels(magnitudes, count);
+}
+
+/** Smallest magnitude + epsilon the dB rule keeps: 10^(−160 ÷ 20). */
+const FLOOR_MAGNITUDE = 10 ** (POWER_FLOOR_DB / 20);
+/** A running product leaving this range is folded into the sum of logarithms. */
+const PRODUCT_CEILING = 1e200;
+const PRODUCT_FLOOR = 1e-200;
+
+/**
+ * Mean of powerDecibels over magnitudes[0 … count). A sum of logarithms is the logarithm of a
+ * product, so the factors are multiplied and one logarithm is taken whenever the product nears
+ * the limits of a double: one per few dozen values instead of one each, for the same mean to
+ * within rounding. Every factor is at least the floor's, as each level is.
+ */
+export function meanDecibels(magnitudes: Float64Array, count: number): number {
+  let logSum = 0;
+  let product = 1;
+  for (let k = 0; k < count; k += 1) {
+    const value = magnitudes[k] + POWER_MAGNITUDE_EPSILON;
+    // NaN fails the comparison and counts as the floor, as in powerDecibels.
+    product *= value > FLOOR_MAGNITUDE ? value : FLOOR_MAGNITUDE;
+    if (product > PRODUCT_CEILING || product < PRODUCT_FLOOR) {
+      logSum += Math.log10(product);
+      product = 1;
+    }
+  }
+  return (20 * (logSum + Math.log10(product))) / count;
 }
 
 /**
@@ -92,6 +127,26 @@ export function computePowerSpectrum(
   windowKind: string,
   scratch = new PowerSpectrumScratch(),
 ): PowerSpectrumPoint[] {
+  const slices = powerSpectrumSlices(samples, sampleRate, fftSize, windowKind, scratch);
+  for (;;) {
+    const slice = slices.next();
+    if (slice.done === true) return slice.value;
+  }
+}
+
+/**
+ * The same computation cut into slices of a few milliseconds: it pauses after each batch of
+ * frames and each batch of bins, so that its runner can hear of a newer request in between. The
+ * work memory must not be lent to another computation before this one has finished or been
+ * dropped.
+ */
+export function* powerSpectrumSlices(
+  samples: Float32Array,
+  sampleRate: number,
+  fftSize: number,
+  windowKind: string,
+  scratch = new PowerSpectrumScratch(),
+): Generator<void, PowerSpectrumPoint[]> {
   const fft = RealFft.ofSize(fftSize);
   const bins = fftSize >> 1;
   const window = makeWindow(windowKind, fftSize);
@@ -112,19 +167,34 @@ export function computePowerSpectrum(
     // Bin-major, so that each bin's magnitudes are one contiguous run for the selection below.
     // Every value is written before it is read.
     const byBin = scratch.take(frames * bins);
-    for (let i = 0; i < frames; i += 1) {
-      fft.loadWindowed(samples, i * hop, window, buffers);
-      fft.magnitudes(buffers, magnitudes);
-      for (let k = 0; k < bins; k += 1) {
-        const magnitude = magnitudes[k];
-        // A NaN sample reads as the floor (as in powerDecibels) and must not upset the ordering.
-        byBin[k * frames + i] = magnitude >= 0 ? magnitude : 0;
+    // A batch of frames is transformed frame by frame into a small block, then copied into the
+    // bin-major memory a run per bin: writing each magnitude straight to its bin's run touches a
+    // far-apart page per value.
+    const batch = new Float64Array(FRAME_BATCH * bins);
+    const rows = Array.from({ length: FRAME_BATCH }, (_, j) =>
+      batch.subarray(j * bins, (j + 1) * bins),
+    );
+    for (let first = 0; first < frames; first += FRAME_BATCH) {
+      const batchFrames = Math.min(FRAME_BATCH, frames - first);
+      for (let j = 0; j < batchFrames; j += 1) {
+        fft.loadWindowed(samples, (first + j) * hop, window, buffers);
+        fft.magnitudes(buffers, rows[j]);
       }
+      for (let k = 0; k < bins; k += 1) {
+        const run = k * frames + first;
+        for (let j = 0; j < batchFrames; j += 1) {
+          const magnitude = batch[j * bins + k];
+          // A NaN sample reads as the floor (as in powerDecibels) and must not upset the ordering.
+          byBin[run + j] = magnitude >= 0 ? magnitude : 0;
+        }
+      }
+      if ((first / FRAME_BATCH) % BATCHES_PER_SLICE === BATCHES_PER_SLICE - 1) yield;
     }
     const strongest = Math.max(1, Math.ceil(frames * STRONGEST_FRACTION));
     for (let k = 0; k < bins; k += 1) {
       const run = byBin.subarray(k * frames, (k + 1) * frames);
       levels[k] = meanOfStrongestDecibels(run, strongest);
+      if (k % BINS_PER_SLICE === BINS_PER_SLICE - 1) yield;
     }
   }
 

@@ -32,9 +32,17 @@ export interface PowerSpectrumRequest {
   readonly windowKind: WindowKind;
 }
 
+/** Asks the worker to drop the computation it is running, if any. */
+export interface PowerSpectrumCancel {
+  readonly cancel: true;
+}
+
+export type PowerSpectrumMessage = PowerSpectrumRequest | PowerSpectrumCancel;
+
 export type PowerSpectrumResponse =
   | { readonly id: number; readonly values: readonly PowerSpectrumPoint[] }
-  | { readonly id: number; readonly error: string };
+  | { readonly id: number; readonly error: string }
+  | { readonly id: number; readonly cancelled: true };
 
 function isRecord(value: unknown): value is Record<string, unknown> {
   return typeof value === "object" && value !== null && !Array.isArray(value);

@@ -11,11 +11,16 @@ import type { PowerSpectrumRequest, PowerSpectrumResponse } from "./power-spectr
 function fakeWorker() {
   const posted: PowerSpectrumRequest[] = [];
   const transfers: Transferable[][] = [];
+  const cancels = { count: 0 };
   let respond: (response: PowerSpectrumResponse) => void = () => undefined;
   let fail: (error: Error) => void = () => undefined;
   const port: PowerSpectrumWorkerPort = {
-    post: (request, transfer) => {
-      posted.push(request);
+    post: (message, transfer) => {
+      if ("cancel" in message) {
+        cancels.count += 1;
+        return;
+      }
+      posted.push(message);
       transfers.push(transfer);
     },
     connect: (onResponse, onError) => {
@@ -27,7 +32,9 @@ function fakeWorker() {
     port,
     posted,
     transfers,
+    cancels,
     answer: (index: number) => respond(answerPowerSpectrumRequest(posted[index])),
+    answerCancelled: (index: number) => respond({ id: posted[index].id, cancelled: true }),
     fail: (error: Error) => fail(error),
   };
 }
@@ -75,6 +82,22 @@ describe("PowerSpectrumWorkerClient", () => {
     const later = client.compute(job(16));
     worker.answer(2);
     expect(await later).toHaveLength(8);
+  });
+
+  it("asks the worker to cancel only while a request waits, and gives null for a cancelled one", async () => {
+    const worker = fakeWorker();
+    const client = new PowerSpectrumWorkerClient(worker.port);
+    client.cancelRunning();
+    expect(worker.cancels.count).toBe(0);
+
+    const cancelled = client.compute(job(16));
+    client.cancelRunning();
+    expect(worker.cancels.count).toBe(1);
+    worker.answerCancelled(0);
+    expect(await cancelled).toBeNull();
+
+    client.cancelRunning();
+    expect(worker.cancels.count).toBe(1);
   });
 
   it("rejects when the request cannot be posted", async () => {

@@ -1,16 +1,19 @@
 // The main window's side of the power spectrum worker: numbers each request, hands the samples'
-// memory over with it and matches answers by id. A worker error, or an answer carrying one,
-// rejects the requests concerned; nothing is retried here.
+// memory over with it, matches answers by id and asks the worker to drop a computation no longer
+// wanted. A worker error, or an answer carrying one, rejects the requests concerned; nothing is
+// retried here.
 
 import type {
+  PowerSpectrumMessage,
   PowerSpectrumPoint,
   PowerSpectrumRequest,
   PowerSpectrumResponse,
 } from "./power-spectrum-types";
+import type { WorkerLike } from "../../platform/deferred-worker";
 
 /** One worker as the client sees it; `connect` is called once with the client's handlers. */
 export interface PowerSpectrumWorkerPort {
-  post(request: PowerSpectrumRequest, transfer: Transferable[]): void;
+  post(message: PowerSpectrumMessage, transfer: Transferable[]): void;
   connect(
     onResponse: (response: PowerSpectrumResponse) => void,
     onError: (error: Error) => void,
@@ -20,7 +23,7 @@ export interface PowerSpectrumWorkerPort {
 export type PowerSpectrumJob = Omit<PowerSpectrumRequest, "id">;
 
 interface Pending {
-  resolve(values: readonly PowerSpectrumPoint[]): void;
+  resolve(values: readonly PowerSpectrumPoint[] | null): void;
   reject(error: Error): void;
 }
 
@@ -35,8 +38,8 @@ export class PowerSpectrumWorkerClient {
     );
   }
 
-  /** The curve of the job's samples; their memory goes to the worker. */
-  compute(job: PowerSpectrumJob): Promise<readonly PowerSpectrumPoint[]> {
+  /** The curve of the job's samples (null when it was cancelled); their memory goes to the worker. */
+  compute(job: PowerSpectrumJob): Promise<readonly PowerSpectrumPoint[] | null> {
     const id = this.nextId++;
     return new Promise((resolve, reject) => {
       this.pending.set(id, { resolve, reject });
@@ -47,6 +50,11 @@ export class PowerSpectrumWorkerClient {
         reject(error instanceof Error ? error : new Error(String(error)));
       }
     });
+  }
+
+  /** Asks the worker to drop the computation it is running; nothing is sent while it is idle. */
+  cancelRunning(): void {
+    if (this.pending.size > 0) this.port.post({ cancel: true }, []);
   }
 
   /** Fails every request still waiting, e.g. when the worker is stopped. */
@@ -61,14 +69,15 @@ export class PowerSpectrumWorkerClient {
     if (waiting === undefined) return;
     this.pending.delete(response.id);
     if ("error" in response) waiting.reject(new Error(response.error));
+    else if ("cancelled" in response) waiting.resolve(null);
     else waiting.resolve(response.values);
   }
 }
 
 /** Adapts a platform worker to the client's port. */
-export function powerSpectrumWorkerPort(worker: Worker): PowerSpectrumWorkerPort {
+export function powerSpectrumWorkerPort(worker: WorkerLike): PowerSpectrumWorkerPort {
   return {
-    post: (request, transfer) => worker.postMessage(request, transfer),
+    post: (message, transfer) => worker.postMessage(message, transfer),
     connect: (onResponse, onError) => {
       worker.addEventListener("message", (event: MessageEvent<PowerSpectrumResponse>) =>
         onResponse(event.data),

@@ -205,6 +205,39 @@ describe("heterodyne rendering", () => {
     expect(renderer.currentTime()).toBeCloseTo(0.25 + HETERODYNE_BLOCK_FRAMES / OUTPUT_RATE, 6);
   });
 
+  it("starts a stream only once its first chunk is read, and never when that read fails", async () => {
+    const s = 1000;
+    const source = new ArraySource([tone(s, 100, 10)], s);
+    const environment = new FakeAudioEnvironment(OUTPUT_RATE);
+    const events: string[] = [];
+    const renderer = new HeterodyneRenderer(environment, {
+      onStart: () => events.push("start"),
+      onStop: () => events.push("stop"),
+    });
+    const start = { startTime: 1, endTime: 2, frequency: 0, interpretationFactor: 1, loop: true };
+    source.hold = true;
+    renderer.start({ ...start, samples: streamedSamples(source) });
+    const waiting = environment.lastOutput;
+    waiting.pull();
+    expect([waiting.written, waiting.resumed, renderer.active, events]).toEqual([
+      0,
+      false,
+      false,
+      [],
+    ]);
+    source.releaseHeld();
+    await settle();
+    expect([waiting.resumed, renderer.active, events]).toEqual([true, true, ["start"]]);
+
+    renderer.stop(true);
+    source.failing = true;
+    renderer.start({ ...start, startTime: 5, samples: streamedSamples(source) });
+    await settle();
+    const failed = environment.lastOutput;
+    expect([failed.resumed, failed.closed, renderer.active]).toEqual([false, true, false]);
+    expect(events).toEqual(["start", "stop"]);
+  });
+
   it("streams channel 0 of a source with the same output as from memory", async () => {
     const s = 96000;
     const x = tone(s, 41000, 8.5);

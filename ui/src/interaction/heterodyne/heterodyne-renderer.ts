@@ -67,7 +67,10 @@ export interface HeterodyneCallbacks {
 }
 
 export class HeterodyneRenderer {
+  /** The running output. */
   private output: AudioOutput | null = null;
+  /** An output opened while the first chunk is read; it starts once that chunk is in. */
+  private opening: AudioOutput | null = null;
   private mixer: HeterodyneMixer | null = null;
   private samples: HeterodyneSamples | null = null;
   private frequency = 0;
@@ -99,14 +102,25 @@ export class HeterodyneRenderer {
     this.frequency = request.frequency;
     const range = samples.range(request.startTime, request.endTime);
     this.position = range.start;
+    // The audio context and its worklet get ready while the first chunk is read.
+    const output = this.environment.openOutput(1, HETERODYNE_BLOCK_FRAMES, ([channel]) =>
+      requestId === this.requestId && this.output === output
+        ? this.renderBlock(request, range, channel, requestId)
+        : 0,
+    );
+    this.opening = output;
     void samples.prepare(Math.floor(range.start)).then((ready) => {
-      if (!ready || requestId !== this.requestId) return;
-      this.open(request, range, requestId);
+      if (requestId !== this.requestId) return;
+      this.opening = null;
+      if (ready) this.open(request, range, output);
+      else output.close();
     });
   }
 
   stop(resetPosition: boolean): void {
     this.requestId++;
+    this.opening?.close();
+    this.opening = null;
     if (!this.output) {
       if (resetPosition) this.position = 0;
       return;
@@ -145,23 +159,21 @@ export class HeterodyneRenderer {
   private open(
     request: HeterodyneStart,
     range: { readonly start: number; readonly end: number },
-    requestId: number,
+    output: AudioOutput,
   ): void {
     const { samples } = request;
     this.range = range;
     this.loop = request.loop;
     this.interpretationFactor = request.interpretationFactor;
-    this.output = this.environment.openOutput(1, HETERODYNE_BLOCK_FRAMES, ([channel]) =>
-      requestId === this.requestId ? this.renderBlock(request, range, channel, requestId) : 0,
-    );
+    this.output = output;
     const timing = {
       documentRate: samples.sampleRate,
       interpretationFactor: request.interpretationFactor,
-      outputRate: this.output.sampleRate,
+      outputRate: output.sampleRate,
     };
     this.mixer = new HeterodyneMixer(timing, this.frequency);
     this.mixer.restartAt(this.position);
-    this.output.resume();
+    output.resume();
     this.callbacks.onStart();
   }
 

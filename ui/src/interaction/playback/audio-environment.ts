@@ -11,6 +11,8 @@ export interface AudioOutput {
   queuedSeconds(): number;
   /** Drops what was rendered but not played, and renders again from the renderer's state. */
   discardAhead(): void;
+  /** Lets the output play, and asks the render function for blocks at once: an output may be
+   *  opened before its renderer has anything to give. */
   resume(): void;
   close(): void;
 }

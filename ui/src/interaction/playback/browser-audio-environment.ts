@@ -54,6 +54,8 @@ function openOutput(channelCount: number, blockFrames: number, render: RenderBlo
       context.resume().catch((error: unknown) => {
         console.error("Unable to start the audio output.", error);
       });
+      // An output opened ahead of its first samples renders them now, not at the next report.
+      ahead?.topUp(context.currentTime);
     },
     close: () => {
       closed = true;

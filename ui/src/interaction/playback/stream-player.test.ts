@@ -77,23 +77,54 @@ describe("StreamPlayer rendering", () => {
     expect(Array.from(environment.lastOutput.pull(2)[0])).toEqual([1, 2]);
   });
 
+  it("opens its output while the first chunk is read and plays only once the chunk is in", async () => {
+    const { environment, callbacks, source, player } = setUp({
+      samples: 200,
+      sourceRate: 10,
+      outputRate: 10,
+    });
+    source.hold = true;
+    player.playFrom(1);
+    const output = environment.lastOutput;
+    expect(output.pull(2)[0]).toEqual(new Float32Array(2));
+    expect(output.written).toBe(0);
+    expect(output.resumed).toBe(false);
+    expect(player.active).toBe(false);
+    expect(callbacks.events).toEqual([]);
+    source.releaseHeld();
+    await settle();
+    expect(output.resumed).toBe(true);
+    expect(player.active).toBe(true);
+    expect(callbacks.events).toEqual(["play"]);
+    expect(Array.from(output.pull(2)[0])).toEqual([11, 12]);
+  });
+
   it("does not start when the first chunk cannot be read", async () => {
-    const { environment, source, player } = setUp({ samples: 200, sourceRate: 10, outputRate: 10 });
+    const { environment, callbacks, source, player } = setUp({
+      samples: 200,
+      sourceRate: 10,
+      outputRate: 10,
+    });
     source.failing = true;
     player.playFrom(1);
     await settle();
-    expect(environment.outputs).toHaveLength(0);
+    expect(environment.outputs.map(({ resumed, closed }) => ({ resumed, closed }))).toEqual([
+      { resumed: false, closed: true },
+    ]);
     expect(player.active).toBe(false);
+    expect(callbacks.events).toEqual([]);
   });
 
-  it("starts only the latest of overlapping requests", async () => {
+  it("starts only the latest of overlapping requests and closes the others' outputs", async () => {
     const { environment, source, player } = setUp({ samples: 200, sourceRate: 10, outputRate: 10 });
+    const started = () => environment.outputs.filter((output) => output.resumed);
     source.hold = true;
     player.playFrom(1);
     player.playFrom(12);
     source.releaseHeld();
     await settle();
-    expect(environment.outputs).toHaveLength(1);
+    expect(started()).toEqual([environment.lastOutput]);
+    expect(environment.outputs[0].closed).toBe(true);
     expect(environment.lastOutput.pull(1)[0][0]).toBe(121);
 
     player.stop();
@@ -101,7 +132,8 @@ describe("StreamPlayer rendering", () => {
     player.stop();
     source.releaseHeld();
     await settle();
-    expect(environment.outputs).toHaveLength(1);
+    expect(started()).toHaveLength(1);
+    expect(environment.outputs.every((output) => output.closed)).toBe(true);
   });
 });
 

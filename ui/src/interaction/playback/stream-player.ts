@@ -17,7 +17,10 @@ const OUTPUT_TAIL_SECONDS = 0.5;
 export class StreamPlayer {
   private source: PlaybackSource | null = null;
   private cache: SampleChunkCache | null = null;
+  /** The running output. */
   private output: AudioOutput | null = null;
+  /** An output opened while the first chunk is read; it starts playing once that chunk is in. */
+  private opening: AudioOutput | null = null;
   private positionSample = 0;
   private playbackRate = 1;
   private requestId = 0;
@@ -78,9 +81,24 @@ export class StreamPlayer {
     this.lastTimeUpdateSample = this.positionSample;
     this.resetClock();
     this.callbacks.onTimeChange(time);
+    // The audio context and its worklet get ready while the chunk is read, not after it.
+    const output = this.environment.openOutput(
+      source.channelCount,
+      NORMAL_BLOCK_FRAMES,
+      (channels) =>
+        requestId === this.requestId && this.output === output
+          ? this.renderBlock(source, cache, channels, requestId)
+          : 0,
+    );
+    this.opening = output;
     void cache.ensureChunk(this.positionSample).then((block) => {
-      if (block === null || requestId !== this.requestId || this.source !== source) return;
-      this.startOutput(source, cache, requestId);
+      if (requestId !== this.requestId || this.source !== source) return;
+      this.opening = null;
+      if (block === null) {
+        output.close();
+        return;
+      }
+      this.startOutput(output);
     });
   }
 
@@ -127,13 +145,8 @@ export class StreamPlayer {
     this.callbacks.onPause();
   }
 
-  private startOutput(source: PlaybackSource, cache: SampleChunkCache, requestId: number): void {
-    this.output = this.environment.openOutput(
-      source.channelCount,
-      NORMAL_BLOCK_FRAMES,
-      (channels) =>
-        requestId === this.requestId ? this.renderBlock(source, cache, channels, requestId) : 0,
-    );
+  private startOutput(output: AudioOutput): void {
+    this.output = output;
     this.resetClock();
     this.output.resume();
     this.callbacks.onPlay();
@@ -224,6 +237,8 @@ export class StreamPlayer {
   /** What was heard is where playback resumes; a start still waiting for its chunk is dropped. */
   private stopOutput(): void {
     this.requestId++;
+    this.opening?.close();
+    this.opening = null;
     if (!this.output) return;
     this.positionSample = this.heardSample();
     this.output.close();

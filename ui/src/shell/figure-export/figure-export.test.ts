@@ -2,6 +2,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { composeFigure } from "../../analysis/figure/compose-figure";
 import { ONE_WHITE_PIXEL_PNG as PNG } from "../../analysis/figure/figure-test-support";
 import { encodeFigureBytes, type FigureFormat } from "../../analysis/figure/encode-figure";
+import type { SpectrogramPicture } from "../../analysis/render-graph-for-export";
 import { CommandError } from "../../platform/invoke";
 import type { PrintResult } from "../../platform/windows";
 import {
@@ -56,6 +57,24 @@ const renderedImage = { width: 2724, height: 1000 } as ExportImage;
 
 function graph(kind: DisplayedGraph["kind"], lane: number): DisplayedGraph {
   return { kind, lane, drawing: screenImage, size: { width: 908, height: 400 } };
+}
+
+/** A spectrogram drawing at the requested size; its other values play no part here. */
+function pictureDrawing(size: { width: number; height: number }): SpectrogramPicture["drawing"] {
+  return {
+    displayWidth: size.width,
+    displayHeight: size.height,
+    devicePixelRatio: 1,
+    pixelSize: { width: size.width, height: size.height },
+    viewStart: 0,
+    viewDuration: 1,
+    sampleRate: 384000,
+    frequencyMin: 0,
+    frequencyMax: 192000,
+    threshold: -80,
+    contrast: 0,
+    palette: "prism",
+  };
 }
 
 function harness(save: (format: FigureFormat, bytes: Uint8Array) => Promise<unknown>) {
@@ -117,6 +136,12 @@ function harness(save: (format: FigureFormat, bytes: Uint8Array) => Promise<unkn
         add: (name: string) => rootClasses.add(name),
         remove: (name: string) => rootClasses.delete(name),
       },
+      showSnapshots: () => {
+        events.push("show snapshots");
+        return Promise.resolve(() =>
+          events.push(`hide snapshots with ${[...rootClasses].join(" ")}`),
+        );
+      },
       print: () => {
         events.push(`print with ${[...rootClasses].join(" ")}`);
         return new Promise<PrintResult>((resolve, reject) => prints.push({ resolve, reject }));
@@ -125,11 +150,17 @@ function harness(save: (format: FigureFormat, bytes: Uint8Array) => Promise<unkn
   };
   const exporter = new FigureExport(options);
   const graphs = [graph("spectrogram", 0)];
+  // The drawing has spectrogram pictures only while `picturesHeld` is set.
+  const pictures = { held: false, asked: [] as unknown[] };
   exporter.attachGraphs({
     displayedGraphs: () => graphs,
     renderGraphForExport: (request) => {
       rendered.push(request);
       return renderedImage;
+    },
+    spectrogramPictureForExport: (request) => {
+      pictures.asked.push(request);
+      return pictures.held ? { tiles: [], drawing: pictureDrawing(request) } : null;
     },
   });
   return {
@@ -142,6 +173,7 @@ function harness(save: (format: FigureFormat, bytes: Uint8Array) => Promise<unkn
     rootClasses,
     events,
     graphs,
+    pictures,
   };
 }
 
@@ -189,6 +221,27 @@ describe("FigureExport", () => {
     expect(String.fromCharCode(...written.bytes.subarray(37, 41))).toBe("pHYs");
     expect(phys.getUint32(8)).toBe(11811);
     expect(h.exporter.getSnapshot()).toMatchObject({ dialogOpen: false, saving: false });
+  });
+
+  it("leaves spectrograms to the composer as pictures at the graph's pixel size", async () => {
+    const h = harness(() => Promise.resolve("/tmp/figure.png"));
+    h.graphs.splice(0, 1, graph("waveform", 0), graph("spectrogram", 0));
+    h.pictures.held = true;
+    h.exporter.openCanvasExportDialog();
+    await h.exporter.exportDisplayedCanvas();
+    const [waveform, spectrogram] = h.jobs[0].panels;
+    expect(h.rendered).toEqual([
+      { kind: "waveform", lane: 0, width: 2724, height: expect.any(Number), scale: 3 },
+    ]);
+    expect(h.pictures.asked).toEqual([{ lane: 0, width: 2724, height: expect.any(Number) }]);
+    expect([waveform.drawing, waveform.picture]).toEqual([renderedImage, null]);
+    // The spectrogram's on-screen drawing stays the fallback; its picture has the asked size.
+    const [asked] = h.pictures.asked as { width: number; height: number }[];
+    expect(spectrogram.drawing).toBe(screenImage);
+    expect(spectrogram.picture?.drawing.pixelSize).toEqual({
+      width: asked.width,
+      height: asked.height,
+    });
   });
 
   it.each([
@@ -240,17 +293,22 @@ describe("FigureExport", () => {
     const log = vi.spyOn(console, "error").mockImplementation(() => undefined);
     const h = harness(() => Promise.resolve(""));
     h.exporter.printDisplayedCanvas();
-    expect(h.events).toEqual(["close-menu", `print with ${PRINT_CLASS}`]);
+    await vi.waitFor(() => expect(h.prints).toHaveLength(1));
+    // The graphs' pictures are in place before the page is laid out for print.
+    const started = ["close-menu", "show snapshots", `print with ${PRINT_CLASS}`];
+    expect(h.events).toEqual(started);
     // However long the dialog and the printing take, the layout stays and a second request
     // starts no second print.
     h.exporter.printDisplayedCanvas();
     await Promise.resolve();
-    expect(h.events).toEqual(["close-menu", `print with ${PRINT_CLASS}`, "close-menu"]);
+    expect(h.events).toEqual([...started, "close-menu"]);
     expect(h.rootClasses.has(PRINT_CLASS)).toBe(true);
 
     if (end instanceof Error) h.prints[0].reject(end);
     else h.prints[0].resolve(end);
     await vi.waitFor(() => expect(h.rootClasses.has(PRINT_CLASS)).toBe(false));
+    // The pictures go with the print layout, whatever the outcome.
+    expect(h.events).toEqual([...started, "close-menu", "hide snapshots with "]);
     expect(log.mock.calls.length > 0).toBe(logged);
 
     // Once over, the next request prints again.

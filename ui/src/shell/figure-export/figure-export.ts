@@ -16,7 +16,10 @@ import {
   type FigurePanelKind,
   type FigureSceneInputs,
 } from "../../analysis/figure/figure-panels";
-import type { ExportGraphRequest } from "../../analysis/render-graph-for-export";
+import type {
+  ExportGraphRequest,
+  SpectrogramPicture,
+} from "../../analysis/render-graph-for-export";
 import { isDialogCancelled } from "../../platform/invoke";
 import type { PrintResult } from "../../platform/windows";
 import {
@@ -53,6 +56,10 @@ export interface DisplayedGraphSource {
   /** Every shown graph in screen order: per channel its oscillogram, then its spectrogram. */
   displayedGraphs(): DisplayedGraph[];
   renderGraphForExport(request: ExportGraphRequest): ExportImage | null;
+  /** A spectrogram at that size as what it is drawn from, so that another thread can draw it. */
+  spectrogramPictureForExport(
+    request: Omit<ExportGraphRequest, "kind" | "scale">,
+  ): SpectrogramPicture | null;
 }
 
 export interface FigureExportState {
@@ -64,11 +71,16 @@ export interface FigureExportState {
 }
 
 /**
- * A figure to compose and encode: its panels with their graphs already drawn at the figure's
- * pixel size (`drawing`), its size, title flag, format and resolution.
+ * A figure panel whose graph at the figure's pixel size is either drawn already (`drawing`) or
+ * left for the composer to draw from its spectrogram picture.
  */
+export type FigureJobPanel<I> = Omit<FigurePanel<I>, "render"> & {
+  readonly picture: SpectrogramPicture | null;
+};
+
+/** A figure to compose and encode: its panels, its size, title flag, format and resolution. */
 export interface FigureJob<I> {
-  readonly panels: readonly Omit<FigurePanel<I>, "render">[];
+  readonly panels: readonly FigureJobPanel<I>[];
   readonly width: number;
   readonly height: number;
   readonly showTitle: boolean;
@@ -90,14 +102,21 @@ export interface FigureExportOptions<C extends ExportCanvas> {
   readonly showError: (key: "error.saveCanvas") => void;
   readonly closeMenu: () => void;
   readonly windowSize: () => { readonly width: number; readonly height: number };
-  /** Lets the window paint once; the export draws one graph per frame. */
+  /** Lets the window paint once; the export draws one oscillogram per frame. */
   readonly nextFrame: () => Promise<void>;
   readonly printing: {
     readonly rootClasses: Pick<DOMTokenList, "add" | "remove">;
+    /** Shows the graphs as pictures of their pixels for print; resolves with the call undoing it. */
+    showSnapshots(): Promise<() => void>;
     /** Opens the print dialog; settles once printing is over or the dialog was cancelled. */
     print(): Promise<PrintResult>;
   };
 }
+
+/** A displayed graph as a figure panel, with the way to its spectrogram picture at a pixel size. */
+type SourcePanel = FigurePanel<ExportImage> & {
+  readonly picture: (width: number, height: number) => SpectrogramPicture | null;
+};
 
 export class FigureExport<C extends ExportCanvas = ExportCanvas> {
   private state: FigureExportState = {
@@ -173,9 +192,10 @@ export class FigureExport<C extends ExportCanvas = ExportCanvas> {
   }
 
   /**
-   * Draws the graphs at the export size one per frame, has the figure composed and encoded, and
-   * hands the bytes to the core's save dialog; closes the dialog once saved. A cancelled dialog
-   * keeps it open silently.
+   * Draws the oscillograms at the export size one per frame and leaves the spectrograms to the
+   * composer, which draws them from their tiles; has the figure composed and encoded, and hands
+   * the bytes to the core's save dialog; closes the dialog once saved. A cancelled dialog keeps it
+   * open silently.
    */
   async exportDisplayedCanvas(): Promise<void> {
     if (this.state.saving) return;
@@ -186,11 +206,16 @@ export class FigureExport<C extends ExportCanvas = ExportCanvas> {
       const panels = panelsWithArea(this.panels());
       const layout = figurePanelLayout(panels, size);
       if (layout === null) return;
-      const drawn: FigureJob<ExportImage>["panels"][number][] = [];
-      for (const [index, { render, ...panel }] of panels.entries()) {
+      const drawn: FigureJobPanel<ExportImage>[] = [];
+      for (const [index, { render, picture, ...panel }] of panels.entries()) {
         const pixels = graphPixelSize(layout, index);
+        const spectrogram = picture(pixels.width, pixels.height);
+        if (spectrogram !== null) {
+          drawn.push({ ...panel, picture: spectrogram });
+          continue;
+        }
         const drawing = render(pixels.width, pixels.height, layout.scale) ?? panel.drawing;
-        drawn.push({ ...panel, drawing });
+        drawn.push({ ...panel, drawing, picture: null });
         await this.options.nextFrame();
       }
       const encoded = await this.options.composeAndEncode({
@@ -226,6 +251,7 @@ export class FigureExport<C extends ExportCanvas = ExportCanvas> {
 
   private async printWithLayout(): Promise<void> {
     const { printing } = this.options;
+    const hideSnapshots = await printing.showSnapshots();
     printing.rootClasses.add(PRINT_CLASS);
     try {
       const outcome = await printing.print();
@@ -234,10 +260,11 @@ export class FigureExport<C extends ExportCanvas = ExportCanvas> {
       console.error("Unable to print the canvas.", error);
     } finally {
       printing.rootClasses.remove(PRINT_CLASS);
+      hideSnapshots();
     }
   }
 
-  private panels(): FigurePanel<ExportImage>[] {
+  private panels(): SourcePanel[] {
     const source = this.source;
     if (source === null) return [];
     const scene = this.options.scene();
@@ -247,6 +274,10 @@ export class FigureExport<C extends ExportCanvas = ExportCanvas> {
       drawingSize: graph.size,
       render: (width, height, scale) =>
         source.renderGraphForExport({ kind: graph.kind, lane: graph.lane, width, height, scale }),
+      picture: (width, height) =>
+        graph.kind === "spectrogram"
+          ? source.spectrogramPictureForExport({ lane: graph.lane, width, height })
+          : null,
     }));
   }
 

@@ -1,11 +1,12 @@
 // Composes and encodes figures in one worker kept for the page's life, started when the dialog
-// first opens so that loading it does not count against the first export. Each panel's graph, already
-// drawn at the export's pixel size, becomes a bitmap that is transferred, not copied.
+// first opens so that loading it does not count against the first export. Each panel's graph drawn
+// here becomes a bitmap, and each spectrogram's tiles are packed; both are transferred, not copied.
 import type { EncodeResult } from "../../analysis/figure/encode-figure";
-import type {
-  FigureRequest,
-  FigureResponse,
-  FigureWorkerPanel,
+import {
+  packPicture,
+  type FigureRequest,
+  type FigureResponse,
+  type FigureWorkerPanel,
 } from "../../workers/figure-protocol";
 import type { ExportImage, FigureJob } from "./figure-export";
 
@@ -48,11 +49,16 @@ export function prepareFigureWorker(): void {
 }
 
 export async function composeFigureInWorker(job: FigureJob<ExportImage>): Promise<EncodeResult> {
+  const transfer: Transferable[] = [];
   const panels: FigureWorkerPanel[] = await Promise.all(
-    job.panels.map(async (panel) => ({
-      ...panel,
-      drawing: await createImageBitmap(panel.drawing),
-    })),
+    job.panels.map(async (panel) => {
+      const drawing = await createImageBitmap(panel.drawing);
+      transfer.push(drawing);
+      if (panel.picture === null) return { ...panel, drawing, picture: null };
+      const packed = packPicture(panel.picture);
+      transfer.push(...packed.transfer);
+      return { ...panel, drawing, picture: packed.picture };
+    }),
   );
   const target = figureWorker();
   const id = nextId;
@@ -68,9 +74,6 @@ export async function composeFigureInWorker(job: FigureJob<ExportImage>): Promis
   };
   return new Promise<EncodeResult>((resolve) => {
     pending.set(id, resolve);
-    target.postMessage(
-      request,
-      panels.map((panel) => panel.drawing),
-    );
+    target.postMessage(request, transfer);
   });
 }

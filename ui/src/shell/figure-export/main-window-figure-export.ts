@@ -1,7 +1,7 @@
 // Makes the main window's figure export with the page's facilities: canvases, the figure worker,
-// the core's "save_canvas_file" command, animation frames, the core's print operation, and the
-// view, settings and language the figure is drawn with. The operations themselves are
-// FigureExport's.
+// the core's "save_canvas_file" command, animation frames, the core's print operation with the
+// graphs' pictures shown for it, and the view, settings and language the figure is drawn with. The
+// operations themselves are FigureExport's.
 import type { FigureFormat } from "../../analysis/figure/encode-figure";
 import { translate } from "../../i18n/translate";
 import { invokeCommand } from "../../platform/invoke";
@@ -10,6 +10,7 @@ import type { MainWindowFrame } from "../frame/main-window-frame";
 import type { SettingsStore } from "../settings/settings-store";
 import { FigureExport } from "./figure-export";
 import { composeFigureInWorker, prepareFigureWorker } from "./figure-worker-client";
+import { showPrintSnapshots } from "./print-snapshots";
 
 /** User Timing mark set when an export's bytes are handed to the core, for the benchmark. */
 export const FIGURE_BYTES_READY_MARK = "veloran:figure-bytes-ready";
@@ -49,6 +50,10 @@ export function createMainWindowFigureExport(options: {
     nextFrame: () => new Promise((resolve) => window.requestAnimationFrame(() => resolve())),
     printing: {
       rootClasses: window.document.documentElement.classList,
+      showSnapshots: () =>
+        showPrintSnapshots(
+          Array.from(window.document.querySelectorAll<HTMLCanvasElement>("canvas.panel-canvas")),
+        ),
       print: printPage,
     },
   });

@@ -2,13 +2,21 @@
 // stage and the drawing that renders them again at any size. Made by the window's view, which
 // owns both, and attached to the figure export while they exist.
 import { visibleChannelEntries, type ChannelSwitches } from "../../analysis/graph-layout";
-import type { ExportGraphRequest } from "../../analysis/render-graph-for-export";
+import type {
+  ExportGraphRequest,
+  SpectrogramPicture,
+} from "../../analysis/render-graph-for-export";
 import { displayedGraphs } from "./displayed-graphs";
 import type { DisplayedGraphSource } from "./figure-export";
 
 export function mainWindowGraphSource(options: {
   readonly stage: ParentNode;
-  readonly drawing: { renderGraphForExport(request: ExportGraphRequest): HTMLCanvasElement | null };
+  readonly drawing: {
+    renderGraphForExport(request: ExportGraphRequest): HTMLCanvasElement | null;
+    spectrogramPictureForExport(
+      request: Omit<ExportGraphRequest, "kind" | "scale">,
+    ): SpectrogramPicture | null;
+  };
   /** The document's channels; a document without samples has no graph, only its placeholder. */
   readonly channels: () => {
     readonly count: number;
@@ -29,5 +37,6 @@ export function mainWindowGraphSource(options: {
       );
     },
     renderGraphForExport: (request) => options.drawing.renderGraphForExport(request),
+    spectrogramPictureForExport: (request) => options.drawing.spectrogramPictureForExport(request),
   };
 }

@@ -3,7 +3,14 @@
 // graph-layout module, with their axes, grids and headers, and the navigation bar. The
 // spectrogram and oscillogram draw into the canvases; nothing is drawn here.
 
-import { useLayoutEffect, useRef, useState, type ReactNode, type RefObject } from "react";
+import {
+  useLayoutEffect,
+  useRef,
+  useState,
+  type CSSProperties,
+  type ReactNode,
+  type RefObject,
+} from "react";
 import {
   layoutChannelPairs,
   panelColumns,
@@ -191,12 +198,18 @@ function PanelBox(props: PanelBoxProps) {
   const columns = panelColumns(props.width);
   const canvasHeight = canvasHeightOf(props.height);
   const canvasWidth = Math.floor(columns.canvasWidth);
+  // The print layout scales the row of axis and drawing area to the page's width from these.
+  const measures = {
+    "--panel-width": props.width,
+    "--axis-width": columns.axisWidth,
+    "--drawing-left": columns.drawingLeft,
+  } as CSSProperties;
   return (
     <div
       className="graph-panel"
       data-panel={props.kind}
       data-channel={props.channel}
-      style={{ top: props.top, height: props.height }}
+      style={{ top: props.top, height: props.height, ...measures }}
     >
       <PanelHeaderLine header={props.header} legend={props.legend} />
       <div className="panel-row" style={{ height: canvasHeight + 2 }}>

@@ -59,6 +59,9 @@ export function GridOverlay(props: GridOverlayProps) {
       className="panel-grid"
       width={props.width}
       height={props.height}
+      // Stretches with its drawing area when the print layout resizes it.
+      viewBox={`0 0 ${props.width} ${props.height}`}
+      preserveAspectRatio="none"
       aria-hidden="true"
       data-horizontal-lines={props.horizontal.length}
       data-vertical-lines={props.vertical.length}

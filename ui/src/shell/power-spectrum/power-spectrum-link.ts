@@ -25,6 +25,7 @@ import {
   powerSpectrumContext,
   type PowerSpectrumSources,
 } from "./main-window-power-spectrum";
+import { afterFirstPaint, deferredWorker } from "../../platform/deferred-worker";
 
 function store(storage: KeyValueStorage, key: string, value: unknown): void {
   writeStoredText(storage, key, JSON.stringify(value));
@@ -50,11 +51,18 @@ export function powerSpectrumPublisher(
   };
 }
 
-/** The page's worker; its failure, or stopping it, fails the requests it owes. */
+/**
+ * The page's worker, started at its first request or after the first screen; its failure, or
+ * stopping it, fails the requests it owes.
+ */
 export function createPowerSpectrumWorker(): { port: PowerSpectrumWorkerPort; terminate(): void } {
-  const worker = new Worker(new URL("../../workers/power-spectrum-worker.ts", import.meta.url), {
-    type: "module",
-  });
+  const worker = deferredWorker(
+    () =>
+      new Worker(new URL("../../workers/power-spectrum-worker.ts", import.meta.url), {
+        type: "module",
+      }),
+    afterFirstPaint,
+  );
   return { port: powerSpectrumWorkerPort(worker), terminate: () => worker.terminate() };
 }
 
