@@ -157,6 +157,23 @@ export interface SpectrogramTileRequest {
   readonly windowKind: WindowKind;
 }
 
+/**
+ * The absolute samples a tile's frames are computed from: its span with one FFT length of margin
+ * on each side, within what the request's channel holds. Equal extents give equal frames.
+ */
+export function tileSampleExtent(request: SpectrogramTileRequest): TileSpan {
+  const { channelStartSample, fftSize } = request;
+  const heldEnd = channelStartSample + request.channel.length;
+  const startSample = Math.min(
+    heldEnd,
+    Math.max(channelStartSample, request.startSample - fftSize),
+  );
+  return {
+    startSample,
+    endSample: Math.max(startSample, Math.min(heldEnd, request.endSample + fftSize)),
+  };
+}
+
 export interface TileTask {
   /** Position of the channel among the visible channels. */
   readonly lane: number;
@@ -270,7 +287,14 @@ async function runTileTask(
       ...common,
       channel,
       channelStartSample: inputs.audioWindowStartSample,
-      audioVersion: inputs.audioVersion,
+      // Samples a reader stands behind are its source's own: a file loaded whole keeps the tiles
+      // computed from its first read or from range reads while the rest was on its way.
+      ...(inputs.readRange !== null && inputs.sourceKey !== null
+        ? {
+            sourceKey: `${inputs.sourceKey}:${channelIndex}:${range.sourceTotalSamples}`,
+            audioVersion: 0,
+          }
+        : { audioVersion: inputs.audioVersion }),
     };
   }
   const spectrogram = await inputs.getSpectrogram(request);

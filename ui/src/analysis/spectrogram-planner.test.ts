@@ -310,6 +310,46 @@ describe("SpectrogramPlanner", () => {
       expect(second?.request.samples[0]).toBe(10_584);
     });
 
+    it("hands the tiles made from the first read over to the file once it is held whole", async () => {
+      const readRange = (_key: string, start: number, count: number): Promise<SampleBlock> =>
+        Promise.resolve({
+          channels: [ramp(count, start), ramp(count, 10_000 + start)],
+          startSample: start,
+          sampleCount: count,
+        });
+      const { pool, planner } = setup(2);
+      // The first read holds [0, 300) of the 1000 samples: the tiles from 200 on need reads.
+      const preview = { ...base, channels: [ramp(300, 0), ramp(300, 10_000)], readRange };
+      const first = planner.plan(preview);
+      await flush();
+      const computed = pool.posted.length;
+      // The rest arrives while those tiles are still being computed.
+      const whole = planner.plan({ ...preview, channels: base.channels, audioVersion: 2 });
+      await pool.answerAll();
+      await Promise.all([first, whole]);
+      // Two workers: the two tiles at 100 were on their way when the rest arrived.
+      expect(computed).toBe(2);
+      expect(pool.posted).toHaveLength(6);
+      expect(laneStarts(planner)).toEqual([
+        [100, 200, 300],
+        [100, 200, 300],
+      ]);
+    });
+
+    it("computes again once the samples held are no longer the file's", async () => {
+      const { pool, planner } = setup(2);
+      const run = async (inputs: SpectrogramPlanInputs) => {
+        const done = planner.plan(inputs);
+        await pool.answerAll();
+        await done;
+      };
+      const readRange = () => Promise.reject(new Error("not read"));
+      await run({ ...base, readRange });
+      await run({ ...base, readRange, timelineId: "timeline-2", audioVersion: 2 });
+      await run({ ...base, audioVersion: 3 });
+      expect(pool.posted).toHaveLength(18);
+    });
+
     it("leaves a lane empty when the range has no such channel", async () => {
       const readRange = (_key: string, start: number, count: number): Promise<SampleBlock> =>
         Promise.resolve({ channels: [ramp(count, start)], startSample: start, sampleCount: count });

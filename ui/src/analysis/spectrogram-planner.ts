@@ -8,6 +8,7 @@ import {
   documentTotalSamples,
   resolveVisibleRange,
   runTasksWithLimit,
+  tileSampleExtent,
   type SpectrogramTileRequest,
 } from "./spectrogram-plan";
 import {
@@ -32,17 +33,19 @@ export function dispatchSpectrogramRequest(
   request: SpectrogramTileRequest,
   pool: SpectrogramDispatcher,
 ): Promise<SpectrogramResult> {
-  const { channel, channelStartSample, fftSize } = request;
-  const from = Math.max(0, request.startSample - fftSize - channelStartSample);
-  const to = Math.min(channel.length, request.endSample + fftSize - channelStartSample);
-  const samples = channel.slice(from, to);
+  const { channel, channelStartSample } = request;
+  const extent = tileSampleExtent(request);
+  const samples = channel.slice(
+    extent.startSample - channelStartSample,
+    extent.endSample - channelStartSample,
+  );
   return pool.postRequest(
     {
       samples,
-      segmentStartSample: channelStartSample + from,
+      segmentStartSample: extent.startSample,
       startSample: request.startSample,
       endSample: request.endSample,
-      fftSize,
+      fftSize: request.fftSize,
       overlap: request.overlap,
       windowKind: request.windowKind,
     },

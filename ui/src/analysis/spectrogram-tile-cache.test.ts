@@ -153,16 +153,21 @@ describe("spectrogramTileCacheKey", () => {
     windowKind: "hann",
   };
 
-  it("ignores the sample values but not the span of the channel given", () => {
-    expect(spectrogramTileCacheKey({ ...base, channel: new Float32Array(100).fill(1) })).toBe(
-      spectrogramTileCacheKey(base),
-    );
+  it("ignores the sample values and any samples held beyond the tile's margin", () => {
+    // The tile [20, 60) with 16 samples of margin is computed from [10, 76) of this channel.
+    const same: Partial<SpectrogramTileRequest>[] = [
+      { channel: new Float32Array(100).fill(1) },
+      { channel: new Float32Array(66) },
+    ];
+    for (const change of same) {
+      expect(spectrogramTileCacheKey({ ...base, ...change })).toBe(spectrogramTileCacheKey(base));
+    }
   });
 
   it.each<[string, Partial<SpectrogramTileRequest>]>([
     ["audio version", { audioVersion: 4 }],
     ["source key", { sourceKey: "3" }],
-    ["channel length", { channel: new Float32Array(101) }],
+    ["channel ending inside the margin", { channel: new Float32Array(65) }],
     ["channel start", { channelStartSample: 11 }],
     ["tile start", { startSample: 21 }],
     ["tile end", { endSample: 61 }],

@@ -1,7 +1,7 @@
 // Least-recently-used cache of computed spectrogram tiles, shared by every plan of the main
 // window. It stores results and shares computations in flight; it never computes anything.
 import type { CacheBudgetRule } from "../document/memory-budget";
-import type { SpectrogramTileRequest } from "./spectrogram-plan";
+import { tileSampleExtent, type SpectrogramTileRequest } from "./spectrogram-plan";
 import type { SpectrogramResult } from "../spectral/spectrogram-frames";
 
 export const SPECTROGRAM_TILE_CACHE_ENTRIES = 64;
@@ -24,16 +24,21 @@ interface CacheEntry {
   byteLength: number;
 }
 
-/** The cache key of a tile request: what decides the frames, in a fixed order. */
+/**
+ * The cache key of a tile request: what decides the frames, in a fixed order. Only the samples
+ * the frames are computed from count, so a tile asked for from a short preview and later from
+ * the whole channel is the same tile.
+ */
 export function spectrogramTileCacheKey(request: SpectrogramTileRequest): string {
+  const extent = tileSampleExtent(request);
   return [
     // Tagged so that a source key can never read as an audio version.
     request.sourceKey !== undefined
       ? `source ${request.sourceKey}`
       : `version ${request.audioVersion}`,
     request.lane,
-    request.channelStartSample,
-    request.channel.length,
+    extent.startSample,
+    extent.endSample,
     request.startSample,
     request.endSample,
     request.fftSize,

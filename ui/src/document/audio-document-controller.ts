@@ -20,6 +20,7 @@ import { FileOpener } from "./open-file";
 import { ProgressiveWindowLoader } from "./progressive-window-loader";
 import type { DocumentRangeReader, FileSampleReader, SampleBlock } from "./sample-block";
 import { saveDocument, wavFormatFields } from "./save-file";
+import { SharedFileReads } from "./shared-file-reads";
 
 export const BLANK_FILE_NAME = "Veloran_file.wav";
 /** Translation keys the file properties window shows for a document never saved. */
@@ -79,8 +80,10 @@ export class AudioDocumentController {
     this.stopFollowing = this.store.subscribe(() => this.documentChanged());
   }
 
-  private readonly fileReader: FileSampleReader = (path, start, count) =>
-    this.commands.readWavSampleRange(path, start, count);
+  private readonly fileReads = new SharedFileReads((path, start, count) =>
+    this.commands.readWavSampleRange(path, start, count),
+  );
+  private readonly fileReader: FileSampleReader = this.fileReads.read;
 
   /** Frames [start, start + count) of the document as it is now, wherever they are stored. */
   readonly readAudioRange: DocumentRangeReader = async (start, count): Promise<SampleBlock> => {
@@ -216,7 +219,13 @@ export class AudioDocumentController {
   }
 
   private dependencies() {
-    return { store: this.store, commands: this.commands, host: this.host, timers: this.timers };
+    return {
+      store: this.store,
+      commands: this.commands,
+      readFileRange: this.fileReader,
+      host: this.host,
+      timers: this.timers,
+    };
   }
 
   /** An open in progress would never clear the loading flag once superseded, so it is done here. */

@@ -17,7 +17,7 @@ import type { AudioNode, DocumentCommands, WavFileMetadata } from "./document-co
 import { opened, previewExtended } from "./document-transitions";
 import { yieldToEventLoop, type DocumentHost, type DocumentTimers } from "./document-host";
 import { createBufferTimeline, createFileTimeline, type EditTimeline } from "./edit-timeline";
-import type { DocumentRangeReader, SampleBlock } from "./sample-block";
+import type { DocumentRangeReader, FileSampleReader, SampleBlock } from "./sample-block";
 import { decodeWavBytes } from "./wav-codec";
 
 const NO_RECORDER_METADATA: RecorderMetadata = { guano: [], info: [] };
@@ -25,6 +25,8 @@ const NO_RECORDER_METADATA: RecorderMetadata = { guano: [], info: [] };
 export interface OpenFileDependencies {
   readonly store: AudioDocumentStore;
   readonly commands: DocumentCommands;
+  /** The file's frames, sharing the reads the display has on their way. */
+  readonly readFileRange: FileSampleReader;
   readonly host: DocumentHost;
   readonly timers: DocumentTimers;
 }
@@ -74,7 +76,7 @@ export class FileOpener {
       if (!current()) return;
       ({ plan, timeline } = this.resetForFile(node, metadata, recorder));
       if (plan.previewFrames > 0) {
-        const block = await commands.readWavSampleRange(node.path, 0, plan.previewFrames);
+        const block = await this.deps.readFileRange(node.path, 0, plan.previewFrames);
         if (!current()) return;
         preview = block;
         store.update((state) => previewExtended(state, block));
@@ -147,13 +149,13 @@ export class FileOpener {
     preview: SampleBlock | null,
     current: () => boolean,
   ): Promise<void> {
-    const { store, commands, host, timers } = this.deps;
+    const { store, host, timers } = this.deps;
     if (!current()) return;
     const rate = metadata.sampleRate;
     // A newer open stops the chunks early, so that its own reads are not queued behind them.
     const fileReader: DocumentRangeReader = (start, count) =>
       current()
-        ? commands.readWavSampleRange(node.path, start, count)
+        ? this.deps.readFileRange(node.path, start, count)
         : Promise.reject(new SupersededOpenError());
     // The first read's frames are already here: only the rest of the file is read.
     const reader = preview === null ? fileReader : readerOverHeldBlock(preview, fileReader, rate);

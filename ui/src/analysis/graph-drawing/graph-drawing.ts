@@ -93,7 +93,12 @@ export class GraphDrawing {
     const schedule = () => this.schedule();
     this.stops.push(
       options.window.subscribe(schedule),
-      options.window.document.subscribe(schedule),
+      options.window.document.subscribe(() => {
+        // New samples start their tiles at once, ahead of the page's own work on them; the
+        // drawing waits for the next frame as always.
+        this.plan(this.options.canvases("spectrogram"));
+        this.schedule();
+      }),
       options.settings.subscribe(schedule),
       this.planner.subscribe(schedule),
     );
@@ -154,26 +159,35 @@ export class GraphDrawing {
     performance.measure(GRAPH_REDRAW_MEASURE, { start: started, end: performance.now() });
   }
 
+  /** The plan inputs of the state now, starting a plan when they call for a new one. */
+  private plan(spectrogramCanvases: readonly HTMLCanvasElement[]): SpectrogramPlanInputs {
+    const { window: graphWindow } = this.options;
+    const document = graphWindow.document.getSnapshot();
+    const state = graphWindow.getSnapshot();
+    const firstWidth = spectrogramCanvases[0]?.clientWidth ?? 0;
+    const inputs = spectrogramPlanInputs({
+      document,
+      viewport: state.viewport,
+      graphs: state.graphs,
+      settings: this.options.settings.getSnapshot().applied,
+      readRange: this.rangeReader(document.sampleRate),
+      panelWidth: firstWidth > 0 ? firstWidth : null,
+    });
+    const key = spectrogramPlanKey(inputs, computeEffectiveOverlap(inputs));
+    if (this.order.beginRedraw(state.loading, key)) {
+      // Publishes its first (empty) lanes synchronously, so a drawing after it is current.
+      void this.planner.plan(inputs);
+    }
+    return inputs;
+  }
+
   private redraw(): void {
     const { window: graphWindow } = this.options;
     const document = graphWindow.document.getSnapshot();
     const state = graphWindow.getSnapshot();
     const settings = this.options.settings.getSnapshot().applied;
     const spectrogramCanvases = this.options.canvases("spectrogram");
-    const firstWidth = spectrogramCanvases[0]?.clientWidth ?? 0;
-    const inputs = spectrogramPlanInputs({
-      document,
-      viewport: state.viewport,
-      graphs: state.graphs,
-      settings,
-      readRange: this.rangeReader(document.sampleRate),
-      panelWidth: firstWidth > 0 ? firstWidth : null,
-    });
-    const key = spectrogramPlanKey(inputs, computeEffectiveOverlap(inputs));
-    if (this.order.beginRedraw(state.loading, key)) {
-      // Publishes its first (empty) lanes synchronously, so the drawing below is current.
-      void this.planner.plan(inputs);
-    }
+    const inputs = this.plan(spectrogramCanvases);
     // A document without samples keeps its blank panel and its text.
     const hasSamples = document.activeFile !== null && (document.channels[0]?.length ?? 0) > 0;
     this.lastInputs = hasSamples ? inputs : null;
