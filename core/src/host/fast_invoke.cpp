@@ -5,10 +5,8 @@
 // argument arrives the same way, in a sealed memory file. A sample range is checked here and read
 // by the extension itself, straight into the page's memory.
 #include <gio/gunixfdlist.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -18,7 +16,6 @@
 #include "bridge/sealed_memory_file.hpp"
 #include "host/host.hpp"
 #include "veloran/guarded_call.hpp"
-#include "veloran/system_error.hpp"
 #include "wav/wav_commands.hpp"
 #include "wav/wav_reader.hpp"
 #include "web_extension/fast_invoke_protocol.hpp"
@@ -33,25 +30,6 @@ void send_text(WebKitUserMessage* message, const char* kind, const std::string& 
                                  webkit_user_message_new(kind, g_variant_new_string(text.c_str())));
 }
 
-// A memory file holding `bytes`, or the system's error text. Runs on a worker thread: filling
-// the pages costs about as much as the read itself and must not hold up the windows.
-Result<int> shared_copy(const Bytes& bytes) {
-  const int fd = memfd_create("veloran-answer", MFD_CLOEXEC);
-  if (fd < 0) return Error{system_error_text(errno)};
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t count = write(fd, bytes.data() + written, bytes.size() - written);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) {
-      const int cause = count < 0 ? errno : EIO;
-      close(fd);
-      return Error{system_error_text(cause)};
-    }
-    written += static_cast<std::size_t>(count);
-  }
-  return fd;
-}
-
 struct BytesAnswer {
   WebKitUserMessage* message;
   Bytes bytes;
@@ -60,7 +38,9 @@ struct BytesAnswer {
 
 void copy_in_thread(GTask* /*task*/, gpointer /*source*/, gpointer data, GCancellable*) {
   auto* answer = static_cast<BytesAnswer*>(data);
-  answer->fd = shared_copy(answer->bytes);
+  // Filling the pages costs about as much as the read itself, so it runs here on the worker
+  // thread and does not hold up the windows.
+  answer->fd = sealed_memory_file(answer->bytes);
   answer->bytes = Bytes();
 }
 
