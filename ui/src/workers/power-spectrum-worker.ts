@@ -6,9 +6,9 @@ import { SlicedPowerSpectrumRunner } from "./power-spectrum-protocol";
 
 const scope = self as unknown as DedicatedWorkerGlobalScope;
 
-// A zero-delay timer lets the messages already waiting in. (A message to itself through a
-// MessageChannel would travel through the page's main thread and the other processes.) The few
-// pauses of one computation stay below the depth at which nested timers are held back.
+// A zero-delay timer lets the messages already waiting in; it stays inside the worker, where a
+// message to itself through a MessageChannel may not. The few pauses of one computation stay
+// below the depth at which nested timers are held back.
 const nextTurn = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 
 // The runner keeps its work memory for the worker's lifetime, so that moving a selection does
