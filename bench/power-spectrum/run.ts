@@ -7,8 +7,11 @@ import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { performance } from "node:perf_hooks";
 import { NUMPY_ESTIMATOR, PYTHON } from "../../ui/src/analysis/power-spectrum/numpy-power-spectrum";
-import { PowerSpectrumScratch } from "../../ui/src/analysis/power-spectrum/power-spectrum-estimator";
-import { answerPowerSpectrumRequest } from "../../ui/src/workers/power-spectrum-protocol";
+import type {
+  PowerSpectrumRequest,
+  PowerSpectrumResponse,
+} from "../../ui/src/analysis/power-spectrum/power-spectrum-types";
+import { SlicedPowerSpectrumRunner } from "../../ui/src/workers/power-spectrum-protocol";
 
 const SAMPLE_RATE = 384_000;
 const SAMPLE_COUNT = SAMPLE_RATE;
@@ -54,7 +57,7 @@ levels.astype("<f8").tofile(sys.argv[2])
 print(" ".join(str(t) for t in times))
 `;
 
-function main(): void {
+async function main(): Promise<void> {
   const work = argument("--work");
   const samples = testSignal();
   const samplesPath = join(work, "samples.f32");
@@ -76,7 +79,18 @@ function main(): void {
   );
 
   // The worker keeps its work memory from one request to the next.
-  const scratch = new PowerSpectrumScratch();
+  // The worker's own runner, pauses between slices included, so the figure is what one request
+  // costs in the application.
+  let answered: (response: PowerSpectrumResponse) => void = () => undefined;
+  const runner = new SlicedPowerSpectrumRunner(
+    (response) => answered(response),
+    () => new Promise<void>((resolve) => setTimeout(resolve, 0)),
+  );
+  const answer = (request: PowerSpectrumRequest) =>
+    new Promise<PowerSpectrumResponse>((resolve) => {
+      answered = resolve;
+      runner.receive(request);
+    });
   const ours: number[] = [];
   let values: readonly { decibels: number }[] = [];
   for (let run = 0; run < RUNS + 1; run += 1) {
@@ -89,9 +103,10 @@ function main(): void {
       windowKind: WINDOW,
     } as const;
     const started = performance.now();
-    const response = answerPowerSpectrumRequest(request, scratch);
+    const response = await answer(request);
     const elapsed = performance.now() - started;
     if ("error" in response) throw new Error(response.error);
+    if ("cancelled" in response) throw new Error("The computation was cancelled.");
     values = response.values;
     if (run > 0) ours.push(elapsed); // the first run compiles the code
   }
@@ -112,4 +127,4 @@ function main(): void {
   if (!(worst < 1e-6)) throw new Error("The worker's curve differs from NumPy's.");
 }
 
-main();
+await main();
