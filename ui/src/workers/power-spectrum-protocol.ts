@@ -4,7 +4,6 @@
 // Posting messages and matching answers belong to the main window's client.
 
 import {
-  computePowerSpectrum,
   powerSpectrumSlices,
   PowerSpectrumScratch,
 } from "../analysis/power-spectrum/power-spectrum-estimator";
@@ -14,27 +13,8 @@ import type {
   PowerSpectrumResponse,
 } from "../analysis/power-spectrum/power-spectrum-types";
 
-/** An answer to a computation that ran to its end. */
-type FinishedResponse = Exclude<PowerSpectrumResponse, { readonly cancelled: true }>;
-
-function failure(id: number, error: unknown): FinishedResponse {
+function failure(id: number, error: unknown): PowerSpectrumResponse {
   return { id, error: error instanceof Error ? error.message : String(error) };
-}
-
-/** The whole answer to one request, computed at once. */
-export function answerPowerSpectrumRequest(
-  request: PowerSpectrumRequest,
-  scratch?: PowerSpectrumScratch,
-): FinishedResponse {
-  try {
-    const { samples, sampleRate, fftSize, windowKind } = request;
-    return {
-      id: request.id,
-      values: computePowerSpectrum(samples, sampleRate, fftSize, windowKind, scratch),
-    };
-  } catch (error) {
-    return failure(request.id, error);
-  }
 }
 
 /**

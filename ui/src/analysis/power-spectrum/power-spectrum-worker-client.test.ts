@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { answerPowerSpectrumRequest } from "../../workers/power-spectrum-protocol";
+import { computePowerSpectrum } from "./power-spectrum-estimator";
 import {
   PowerSpectrumWorkerClient,
   type PowerSpectrumJob,
@@ -33,7 +33,16 @@ function fakeWorker() {
     posted,
     transfers,
     cancels,
-    answer: (index: number) => respond(answerPowerSpectrumRequest(posted[index])),
+    answer: (index: number) => {
+      const { id, samples, sampleRate, fftSize, windowKind } = posted[index];
+      let response: PowerSpectrumResponse;
+      try {
+        response = { id, values: computePowerSpectrum(samples, sampleRate, fftSize, windowKind) };
+      } catch (error) {
+        response = { id, error: (error as Error).message };
+      }
+      respond(response);
+    },
     answerCancelled: (index: number) => respond({ id: posted[index].id, cancelled: true }),
     fail: (error: Error) => fail(error),
   };
