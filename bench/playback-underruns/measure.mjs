@@ -9,7 +9,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { launch } from "../../tests/e2e/app.mjs";
 import { CAPTURE_RATE, SoundServer } from "../../tests/e2e/sound-server.mjs";
-import { machineLine } from "../webview/page.mjs";
+import { busiestThreads, machineLine, threadTicks } from "../webview/page.mjs";
 import {
   openForPlayback,
   runInMainWindow as run,
@@ -42,20 +42,26 @@ function silentWindows(samples) {
   return { silent, stretches, heard: (loud.length - first) / 100 };
 }
 
-/** Records `start` to `stop` for the measured span and counts its silent windows. */
+/** Records `start` to `stop` for the measured span and counts its silent windows, with the
+ *  processor ticks the application's threads used meanwhile. */
 async function recordFor(sound, start, stop) {
   const recording = sound.record();
   await recording.waitUntil((rec) => rec.seconds() > 0.3, "the recorder to run");
   await start();
+  const before = threadTicks(process.pid);
   await recording.waitUntil(
     (rec) => rec.seconds() > SECONDS + 1.5,
     `${SECONDS} s of sound`,
     (SECONDS + 30) * 1000,
   );
+  const busiest = busiestThreads(before, threadTicks(process.pid), 6);
   await stop();
   const samples = await recording.stop();
   // The first second holds the start-up; the measured span is the next SECONDS.
-  return silentWindows(samples.subarray(0, Math.round((SECONDS + 1) * CAPTURE_RATE)));
+  return {
+    ...silentWindows(samples.subarray(0, Math.round((SECONDS + 1) * CAPTURE_RATE))),
+    busiest,
+  };
 }
 
 // Pans the view one step every 100 ms, back and forth between the ends of the recording.
@@ -133,11 +139,12 @@ try {
   const pannedFloor = await playOscillator(sound, session, true);
   const anchor = await playFor(sound, session, false);
   const panned = await playFor(sound, session, true);
-  const line = (label, { silent, stretches, heard }) =>
+  const line = (label, { silent, stretches, heard, busiest }) =>
     `${label}: ${silent} silent 10 ms windows in ${stretches.length} stretches over ${heard.toFixed(1)} s` +
     (stretches.length > 0
       ? ` (starting at ${stretches.map((at) => `${at.toFixed(2)} s`).join(", ")})`
-      : "");
+      : "") +
+    `\n  busiest threads, 10 ms ticks: ${busiest.map((t) => `${t.name} ${t.ticks}`).join(", ")}`;
   console.log(line("platform floor, a bare oscillator", floor));
   console.log(line("platform floor while panning every 100 ms", pannedFloor));
   console.log(line("anchor, no panning", anchor));

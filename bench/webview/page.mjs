@@ -73,6 +73,36 @@ function safeRead(file) {
   }
 }
 
+/**
+ * CPU ticks (user and system) of every thread under `pid` and its descendants, keyed by
+ * "process/thread" names; threads of one name in one process are summed.
+ */
+export function threadTicks(pid) {
+  const ticks = new Map();
+  for (const each of descendants(pid)) {
+    const processName = safeRead(`/proc/${each}/comm`).trim();
+    for (const tid of safeList(`/proc/${each}/task`)) {
+      const stat = safeRead(`/proc/${each}/task/${tid}/stat`);
+      const close = stat.lastIndexOf(")");
+      if (close < 0) continue;
+      // After the name come the fields from the state on; utime and stime are the 12th and 13th.
+      const fields = stat.slice(close + 2).split(" ");
+      const key = `${processName}/${stat.slice(stat.indexOf("(") + 1, close)}`;
+      ticks.set(key, (ticks.get(key) ?? 0) + Number(fields[11]) + Number(fields[12]));
+    }
+  }
+  return ticks;
+}
+
+/** The threads that used the most ticks between two readings of `threadTicks`, busiest first. */
+export function busiestThreads(before, after, count) {
+  return [...after]
+    .map(([name, ticks]) => ({ name, ticks: ticks - (before.get(name) ?? 0) }))
+    .filter((entry) => entry.ticks > 0)
+    .sort((a, b) => b.ticks - a.ticks)
+    .slice(0, count);
+}
+
 /** Resident memory of the process and every descendant (the web, network and GPU processes). */
 export function residentMemory(pid) {
   const parts = descendants(pid).map((each) => {
