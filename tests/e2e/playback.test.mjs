@@ -168,7 +168,9 @@ describe("listening through the sound server", () => {
     const playhead = () =>
       driver.execute(
         `const line = document.querySelector('canvas[data-panel="spectrogram"] ~ * [data-line="playhead"]');
-         return line === null ? null : parseFloat(line.style.left);`,
+         if (line === null || line.getClientRects().length === 0) return null;
+         const area = line.parentElement.getBoundingClientRect();
+         return ((line.getBoundingClientRect().left - area.left) / area.width) * 100;`,
       );
     assert.equal(await playhead(), null);
     await press(driver, " ");

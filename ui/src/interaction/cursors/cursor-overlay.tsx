@@ -1,6 +1,7 @@
 // The overlays of one panel's drawing area (selection rectangle and band, handles, selection
 // marker, playhead, measurement cross, the heterodyne line's slot and the measure tooltip) and
 // the pointer handlers of that area. It sits over the panel's canvas and never draws into it.
+// The playhead moves by itself while playing; nothing here renders per display frame.
 
 import {
   useEffect,
@@ -18,13 +19,13 @@ import type { CursorStore } from "./cursor-store";
 import { panelPointer, type GraphKind, type PanelPointer } from "./graph-point";
 import {
   measurementCrossStyle,
-  playheadStyle,
   selectionHandleStyle,
   selectionMarkerStyle,
   selectionStyle,
   type OverlayLine,
   type OverlayPoint,
 } from "./overlay-geometry";
+import { PlayheadLine, type PlayheadSource } from "./playhead-line";
 import { measureTooltipText } from "./readouts";
 import { placeMeasureTooltip, type Size } from "./tooltip-placement";
 import { useCursorState } from "./use-cursor-state";
@@ -37,8 +38,7 @@ export interface CursorOverlayProps {
   /** The view with the band the spectrogram actually draws (a maximum of 0 resolved to Nyquist). */
   readonly viewport: Viewport;
   readonly display: DisplayFormatters;
-  readonly playbackTime: number;
-  readonly showPlaybackMarker: boolean;
+  readonly playhead: PlayheadSource;
   /** The heterodyne line of this panel, when heterodyne listening draws one. */
   readonly heterodyneLine?: ReactNode;
   /** A wheel turn over the area; answers whether it was used, which stops the scrolling. */
@@ -100,7 +100,6 @@ export function CursorOverlay(props: CursorOverlayProps) {
 
   const selection = selectionStyle(state, viewport, graph, channel);
   const marker = selectionMarkerStyle(state, viewport, channel);
-  const playhead = playheadStyle(props.playbackTime, props.showPlaybackMarker, viewport);
   const cross = measurementCrossStyle(state, viewport, graph);
   const handles = (["start", "end"] as const).map((handle) => ({
     handle,
@@ -132,7 +131,6 @@ export function CursorOverlay(props: CursorOverlayProps) {
         />
       )}
       <TimeLine kind="marker" line={marker} />
-      <TimeLine kind="playhead" line={playhead} />
       <div className="cursor-heterodyne" aria-hidden="true">
         {props.heterodyneLine}
       </div>
@@ -154,6 +152,8 @@ export function CursorOverlay(props: CursorOverlayProps) {
       )}
       {cross !== null && <MeasurementCross point={cross} />}
       {cross !== null && <MeasureTooltip point={cross} area={layer} {...props} />}
+      {/* Last, so that no overlay above it shares the layer its transform moves. */}
+      <PlayheadLine source={props.playhead} viewport={viewport} area={layer} />
     </div>
   );
 }
@@ -170,7 +170,7 @@ function useWheel(layer: HTMLDivElement | null, onWheel: CursorOverlayProps["onW
   }, [layer, onWheel]);
 }
 
-function TimeLine(props: { kind: "marker" | "playhead"; line: OverlayLine | null }) {
+function TimeLine(props: { kind: "marker"; line: OverlayLine | null }) {
   if (props.line === null) return null;
   return (
     <div

@@ -21,6 +21,13 @@ const HOST = {
 };
 const NO_FRAMES = { request: () => 0, cancel: () => undefined };
 
+function playheadAt(currentTime: number) {
+  return {
+    subscribe: () => () => undefined,
+    getSnapshot: () => ({ currentTime, showPlaybackMarker: true }),
+  };
+}
+
 const MEASURING: CursorState = {
   ...INITIAL_CURSOR_STATE,
   mode: "measure",
@@ -40,15 +47,14 @@ function render(language: Language, state: CursorState, view: "overlay" | "bar" 
         channel={0}
         viewport={TEST_VIEW}
         display={DISPLAY}
-        playbackTime={7}
-        showPlaybackMarker={true}
+        playhead={playheadAt(7)}
       />
     ),
     bar: (
       <MeasurementBar
         store={store}
         display={DISPLAY}
-        playbackTime={12.5}
+        playhead={playheadAt(12.5)}
         documentDuration={80}
         heterodyneFrequency={null}
       />
@@ -61,7 +67,7 @@ function render(language: Language, state: CursorState, view: "overlay" | "bar" 
 }
 
 describe("cursor overlay", () => {
-  it("places the band, the handles and the playhead in percent and names the handles", () => {
+  it("places the band and the handles in percent and names the handles", () => {
     const markup = render("fr", { ...MEASURING, measurementStart: null }, "overlay");
     expect(markup).toContain(
       'class="cursor-selection" aria-hidden="true" style="left:20%;width:30%;top:40%;height:40%"',
@@ -70,9 +76,6 @@ describe("cursor overlay", () => {
       'role="separator" aria-orientation="vertical" aria-label="Début de la sélection"',
     );
     expect(markup).toContain('aria-label="Fin de la sélection"');
-    expect(markup).toContain(
-      'data-line="playhead" aria-hidden="true" style="left:50%;top:0%;height:100%"',
-    );
   });
 
   it.each([

@@ -1,18 +1,44 @@
 // The measurement bar under the graphs: playback time and duration, pointer time and
 // frequency, heterodyne frequency, the selection and the Δt / Δf measurement, and the button
-// that clears the measurement point. Values come from the readouts module.
+// that clears the measurement point. Values come from the readouts module. The playback time
+// follows the heard time at a reading pace, not once per display frame.
 
+import { useEffect, useState } from "react";
 import type { DisplayFormatters } from "../../analysis/interpretation";
 import { formatFrequency } from "../../i18n/formatters";
 import { useLocalization } from "../../i18n/localization-context";
 import type { CursorStore } from "./cursor-store";
+import { BROWSER_PACE_CLOCK, pacedCalls } from "./paced-calls";
+import type { PlayheadSource } from "./playhead-line";
 import { measurementBarReadouts, type MeasurementBarInputs } from "./readouts";
 import { useCursorState } from "./use-cursor-state";
 import "./cursors.css";
 
-export interface MeasurementBarProps extends MeasurementBarInputs {
+export interface MeasurementBarProps extends Omit<MeasurementBarInputs, "playbackTime"> {
   readonly store: CursorStore;
   readonly display: DisplayFormatters;
+  readonly playhead: PlayheadSource;
+}
+
+/** Five readings a second keep the time readable while it runs and leave the frames alone. */
+const PLAYBACK_READOUT_INTERVAL_MS = 200;
+
+function usePlaybackTimeReadout(source: PlayheadSource): number {
+  const [time, setTime] = useState(() => source.getSnapshot().currentTime);
+  useEffect(() => {
+    const paced = pacedCalls(
+      PLAYBACK_READOUT_INTERVAL_MS,
+      () => setTime(source.getSnapshot().currentTime),
+      BROWSER_PACE_CLOCK,
+    );
+    const unsubscribe = source.subscribe(paced.notify);
+    paced.notify();
+    return () => {
+      unsubscribe();
+      paced.cancel();
+    };
+  }, [source]);
+  return time;
 }
 
 function Readout(props: { label: string; value: string }) {
@@ -25,9 +51,10 @@ function Readout(props: { label: string; value: string }) {
 
 export function MeasurementBar(props: MeasurementBarProps) {
   const { t } = useLocalization();
+  const playbackTime = usePlaybackTimeReadout(props.playhead);
   const readouts = measurementBarReadouts(
     useCursorState(props.store),
-    props,
+    { ...props, playbackTime },
     props.display,
     formatFrequency,
   );

@@ -5,6 +5,7 @@ import {
   cursorPercent,
   frequencyBand,
   measurementCrossStyle,
+  playheadOffset,
   playheadStyle,
   selectionHandleStyle,
   selectionMarkerStyle,
@@ -179,6 +180,19 @@ describe("handles, marker, playhead and cross", () => {
     ["not past the view", 12.5, true, null],
   ])("the playhead %s", (_name, time, shown, left) => {
     expect(playheadStyle(time, shown, TEST_VIEW)?.leftPercent ?? null).toBe(left);
+  });
+
+  test.each([
+    ["in the middle of the view", 7, true, TEST_VIEW, 801, 1, 401],
+    ["on a device pixel of a doubled screen", 7, true, TEST_VIEW, 801, 2, 400.5],
+    ["at the left edge", 2, true, TEST_VIEW, 640, 1, 0],
+    ["at the right edge", 12, true, TEST_VIEW, 640, 1, 640],
+    ["nowhere while the marker is off", 7, false, TEST_VIEW, 640, 1, null],
+    ["nowhere before the view", 1.9, true, TEST_VIEW, 640, 1, null],
+    ["nowhere in an area not laid out yet", 7, true, TEST_VIEW, 0, 1, null],
+    ["nowhere in a view without duration", 0, true, { ...TEST_VIEW, duration: 0 }, 640, 1, null],
+  ])("the playhead's pixel offset %s", (_name, time, shown, view, width, ratio, offset) => {
+    expect(playheadOffset(time, shown, view, width, ratio)).toBe(offset);
   });
 
   it("answers −1 for the playhead of a view without duration", () => {

@@ -164,6 +164,24 @@ export function playheadStyle(
     : null;
 }
 
+/**
+ * The playhead's offset in CSS pixels from the left of a drawing area `areaWidth` pixels wide,
+ * snapped to device pixels as a line placed in percent would be; null when it is not drawn.
+ * The line moves by a transform, so its movement repaints nothing under it.
+ */
+export function playheadOffset(
+  currentTime: number,
+  showPlaybackMarker: boolean,
+  viewport: Viewport,
+  areaWidth: number,
+  devicePixelRatio: number,
+): number | null {
+  const line = playheadStyle(currentTime, showPlaybackMarker, viewport);
+  if (line === null || !(areaWidth > 0)) return null;
+  const scale = devicePixelRatio > 0 ? devicePixelRatio : 1;
+  return Math.round((line.leftPercent / 100) * areaWidth * scale) / scale;
+}
+
 /** On a spectrogram at the point's frequency, halfway up on the oscillogram. */
 export function measurementCrossStyle(
   state: CursorState,

@@ -151,6 +151,7 @@ describe("PlaybackController", () => {
     await settle();
     nextFrame();
     expect(controller.getSnapshot()).toMatchObject({ currentTime: 1, isPlaying: true });
+    const listening = controller.getListeningSnapshot();
     // One second of real time at 1000 samples a second is 1000 output frames. Rendered 1.5 s
     // ahead, the render position has looped to 1.5 s; what was heard lags behind it.
     const output = environment.lastOutput;
@@ -163,9 +164,15 @@ describe("PlaybackController", () => {
       output.time = played;
       nextFrame();
       expect(controller.getSnapshot().currentTime).toBeCloseTo(heard);
+      // Views without the time are not told of a new frame.
+      expect(controller.getListeningSnapshot()).toBe(listening);
     }
 
     controller.toggleHeterodyne();
+    expect(controller.getListeningSnapshot()).toMatchObject({
+      heterodyneEnabled: false,
+      isPlaying: false,
+    });
     expect(controller.getSnapshot()).toMatchObject({
       heterodyneEnabled: false,
       isPlaying: false,

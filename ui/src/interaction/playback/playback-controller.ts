@@ -44,6 +44,25 @@ export const INITIAL_PLAYBACK_STATE: PlaybackState = {
   heterodyneFrequency: INITIAL_HETERODYNE_FREQUENCY,
 };
 
+/** The state without the heard time: what changes at a person's pace, not once per frame. */
+export type ListeningState = Omit<PlaybackState, "currentTime">;
+
+function withoutTime(state: PlaybackState): ListeningState {
+  return {
+    isPlaying: state.isPlaying,
+    showPlaybackMarker: state.showPlaybackMarker,
+    playbackRate: state.playbackRate,
+    heterodyneEnabled: state.heterodyneEnabled,
+    heterodyneFrequency: state.heterodyneFrequency,
+  };
+}
+
+function sameListening(listening: ListeningState, state: PlaybackState): boolean {
+  return (Object.keys(listening) as (keyof ListeningState)[]).every(
+    (name) => listening[name] === state[name],
+  );
+}
+
 /** What the window tells playback about the document, the settings and the selection. */
 export interface PlaybackHost {
   document(): AudioDocumentState;
@@ -71,6 +90,7 @@ interface MonoKey {
 
 export class PlaybackController {
   private state: PlaybackState = INITIAL_PLAYBACK_STATE;
+  private listening: ListeningState = withoutTime(INITIAL_PLAYBACK_STATE);
   private readonly listeners = new Set<() => void>();
   private readonly media: MediaPlayer;
   private readonly stream: StreamPlayer;
@@ -111,6 +131,12 @@ export class PlaybackController {
   };
 
   readonly getSnapshot = (): PlaybackState => this.state;
+
+  /**
+   * The same object until something other than the heard time changes, so a view that shows no
+   * time does not render once per display frame while playing.
+   */
+  readonly getListeningSnapshot = (): ListeningState => this.listening;
 
   /** Samples are loaded: play, play sequence and Space are enabled. */
   canPlay(): boolean {
@@ -383,6 +409,7 @@ export class PlaybackController {
     }
     const startedPlaying = next.isPlaying && !this.state.isPlaying;
     this.state = next;
+    if (!sameListening(this.listening, next)) this.listening = withoutTime(next);
     if (startedPlaying) this.followPlayback();
     for (const listener of [...this.listeners]) listener();
   }

@@ -1,20 +1,16 @@
-// What the graphs show of listening: the playhead's time and whether it is drawn, and the
-// heterodyne reference while heterodyne listening is on. A pure reading of the controller's
-// state; the graphs place the lines themselves.
+// What the graphs show of listening besides the playhead, which follows the heard time by
+// itself: the heterodyne reference while heterodyne listening is on. A pure reading of the
+// controller's state; the graphs place the line themselves.
 
-import type { PlaybackState } from "./playback-controller";
+import type { ListeningState } from "./playback-controller";
 
 export interface PlaybackViewState {
-  readonly playbackTime: number;
-  readonly showPlaybackMarker: boolean;
   /** Hertz on the displayed scale, or null when heterodyne listening is off. */
   readonly heterodyneFrequency: number | null;
 }
 
-export function playbackViewState(state: PlaybackState): PlaybackViewState {
+export function playbackViewState(state: ListeningState): PlaybackViewState {
   return {
-    playbackTime: state.currentTime,
-    showPlaybackMarker: state.showPlaybackMarker,
     heterodyneFrequency: state.heterodyneEnabled ? state.heterodyneFrequency : null,
   };
 }

@@ -44,6 +44,7 @@ import { formatClock, formatFrequency } from "../../i18n/formatters";
 import { useLocalization } from "../../i18n/localization-context";
 import type { AppliedSettings } from "../../settings/settings-types";
 import { CursorOverlay } from "../../interaction/cursors/cursor-overlay";
+import type { PlayheadSource } from "../../interaction/cursors/playhead-line";
 import { HeterodyneLine } from "../../interaction/heterodyne/heterodyne-line";
 import type { CursorStore } from "../../interaction/cursors/cursor-store";
 import { MeasurementBar } from "../../interaction/cursors/measurement-bar";
@@ -69,9 +70,8 @@ export interface GraphStageProps {
   readonly graphs: GraphSwitches;
   readonly settings: AppliedSettings;
   readonly cursors: CursorStore;
-  /** The playhead's time, and whether it is drawn. */
-  readonly playbackTime: number;
-  readonly showPlaybackMarker: boolean;
+  /** The heard time and whether the playhead is drawn; the playhead follows it by itself. */
+  readonly playhead: PlayheadSource;
   /** Hertz on the shown scale while heterodyne listening is on, else null. */
   readonly heterodyneFrequency: number | null;
   /** A wheel turn over a spectrogram, with the top of the drawn band (stored scale). */
@@ -342,8 +342,7 @@ function GraphArea(props: GraphStageProps) {
         channel={channel}
         viewport={{ ...viewport, ...drawn }}
         display={display}
-        playbackTime={props.playbackTime}
-        showPlaybackMarker={props.showPlaybackMarker}
+        playhead={props.playhead}
         heterodyneLine={
           graph === "spectrogram" && props.heterodyneFrequency !== null ? (
             <HeterodyneLine
@@ -411,7 +410,7 @@ function GraphArea(props: GraphStageProps) {
         <MeasurementBar
           store={props.cursors}
           display={display}
-          playbackTime={props.playbackTime}
+          playhead={props.playhead}
           documentDuration={document.duration}
           heterodyneFrequency={props.heterodyneFrequency}
         />

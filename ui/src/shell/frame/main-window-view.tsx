@@ -239,20 +239,21 @@ export function MainWindowView(props: { parts: MainWindowParts }) {
 }
 
 /**
- * The graph stage following the playhead and the heterodyne reference. Only this part renders
- * once per display frame while playing; the rest of the window does not.
+ * The graph stage with the playhead and the heterodyne reference. It renders when listening
+ * starts, stops or is tuned; the playhead and the time readout follow each frame by themselves.
  */
 function ListeningGraphStage(
-  props: Omit<GraphStageProps, keyof PlaybackViewState | "onHeterodyneWheel"> & {
+  props: Omit<GraphStageProps, keyof PlaybackViewState | "playhead" | "onHeterodyneWheel"> & {
     readonly playback: PlaybackController;
   },
 ) {
   const { playback, ...stage } = props;
-  const listening = useSyncExternalStore(playback.subscribe, playback.getSnapshot);
+  const listening = useSyncExternalStore(playback.subscribe, playback.getListeningSnapshot);
   return (
     <GraphStage
       {...stage}
       {...playbackViewState(listening)}
+      playhead={playback}
       onHeterodyneWheel={(wheel, viewFrequencyMax) =>
         playback.tuneHeterodyneWithWheel(wheel, viewFrequencyMax)
       }

@@ -129,7 +129,7 @@ function useToolbarFacts(parts: MainWindowParts, menuFacts: MenuFacts): ToolbarF
     frame.document.store.subscribe,
     frame.document.store.getSnapshot,
   );
-  const listening = useSyncExternalStore(playback.subscribe, playback.getSnapshot);
+  const listening = useSyncExternalStore(playback.subscribe, playback.getListeningSnapshot);
   const cursors = useSyncExternalStore(frame.cursors.subscribe, frame.cursors.getSnapshot);
   const windows = useSyncExternalStore(
     session.otherWindows.subscribe,
