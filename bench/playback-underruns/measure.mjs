@@ -2,7 +2,8 @@
 // time expansion (the stream player), and records the sound server's monitor. Every 10 ms window
 // between the first sound and the end of the run that falls silent is an underrun: the file has
 // no silence there. The same run without panning is the anchor; a bare oscillator in the same
-// page shows what the web view's own audio path loses under the machine's load.
+// page, still and while panning, shows what the web view's own audio path loses under the
+// machine's load.
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
@@ -20,7 +21,8 @@ const WINDOW = CAPTURE_RATE / 100;
 const SILENCE_RMS = 0.003;
 const folder = mkdtempSync(path.join(tmpdir(), "veloran-underruns-"));
 
-/** Silent 10 ms windows after the first loud one, and how long the sound lasted. */
+/** Silent 10 ms windows after the first loud one, where each silent stretch began (seconds
+ *  after the first sound), and how long the sound lasted. */
 function silentWindows(samples) {
   const loud = [];
   for (let start = 0; start + WINDOW <= samples.length; start += WINDOW) {
@@ -29,13 +31,13 @@ function silentWindows(samples) {
     loud.push(Math.sqrt(sum / WINDOW) > SILENCE_RMS);
   }
   const first = loud.indexOf(true);
-  if (first < 0) return { silent: 0, stretches: 0, heard: 0 };
+  if (first < 0) return { silent: 0, stretches: [], heard: 0 };
   let silent = 0;
-  let stretches = 0;
+  const stretches = [];
   for (let index = first; index < loud.length; index++) {
     if (loud[index]) continue;
     silent += 1;
-    if (loud[index - 1]) stretches += 1;
+    if (loud[index - 1]) stretches.push((index - first) / 100);
   }
   return { silent, stretches, heard: (loud.length - first) / 100 };
 }
@@ -56,9 +58,22 @@ async function recordFor(sound, start, stop) {
   return silentWindows(samples.subarray(0, Math.round((SECONDS + 1) * CAPTURE_RATE)));
 }
 
+// Pans the view one step every 100 ms, back and forth between the ends of the recording.
+const START_PANNING = `
+  let direction = 1;
+  window.__panning = setInterval(() => {
+    const { viewport } = frame.getSnapshot();
+    const total = frame.document.store.getSnapshot().duration;
+    if (viewport.start + 2 * viewport.duration > total) direction = -1;
+    if (viewport.start <= 0) direction = 1;
+    frame.dispatchViewport({ type: "shift", direction, totalDuration: total });
+  }, 100);`;
+const STOP_PANNING = "clearInterval(window.__panning);";
+
 // What the platform itself loses under the same load: an oscillator in the same page, rendered
-// by the web view's own audio thread with none of the player's code.
-function playOscillator(sound, session) {
+// by the web view's own audio thread with none of the player's code, with or without the view
+// panning beside it.
+function playOscillator(sound, session, panning) {
   return recordFor(
     sound,
     () =>
@@ -70,9 +85,12 @@ function playOscillator(sound, session) {
          node.frequency.value = 2000;
          gain.gain.value = 0.5;
          node.connect(gain).connect(window.__oscillator.destination);
-         node.start();`,
+         node.start();
+         if (args[0]) {${START_PANNING}
+         }`,
+        panning,
       ),
-    () => run(session, "await window.__oscillator.close();"),
+    () => run(session, `${STOP_PANNING} await window.__oscillator.close();`),
   );
 }
 
@@ -84,19 +102,11 @@ async function playFor(sound, session, panning) {
       run(
         session,
         `playback.playSequence();
-     if (args[0]) {
-       let direction = 1;
-       window.__panning = setInterval(() => {
-         const { viewport } = frame.getSnapshot();
-         const total = frame.document.store.getSnapshot().duration;
-         if (viewport.start + 2 * viewport.duration > total) direction = -1;
-         if (viewport.start <= 0) direction = 1;
-         frame.dispatchViewport({ type: "shift", direction, totalDuration: total });
-       }, 100);
-     }`,
+         if (args[0]) {${START_PANNING}
+         }`,
         panning,
       ),
-    () => run(session, "clearInterval(window.__panning); playback.stopPlayback();"),
+    () => run(session, `${STOP_PANNING} playback.stopPlayback();`),
   );
 }
 
@@ -119,12 +129,17 @@ try {
      session.settings.applySettings(false);
      session.settings.setTimeExpansionFactor(10);`,
   );
-  const floor = await playOscillator(sound, session);
+  const floor = await playOscillator(sound, session, false);
+  const pannedFloor = await playOscillator(sound, session, true);
   const anchor = await playFor(sound, session, false);
   const panned = await playFor(sound, session, true);
-  const line = (label, result) =>
-    `${label}: ${result.silent} silent 10 ms windows in ${result.stretches} stretches over ${result.heard.toFixed(1)} s`;
+  const line = (label, { silent, stretches, heard }) =>
+    `${label}: ${silent} silent 10 ms windows in ${stretches.length} stretches over ${heard.toFixed(1)} s` +
+    (stretches.length > 0
+      ? ` (starting at ${stretches.map((at) => `${at.toFixed(2)} s`).join(", ")})`
+      : "");
   console.log(line("platform floor, a bare oscillator", floor));
+  console.log(line("platform floor while panning every 100 ms", pannedFloor));
   console.log(line("anchor, no panning", anchor));
   console.log(line("panning every 100 ms", panned));
   console.log(
