@@ -3,7 +3,7 @@
 // at most once per animation frame. Which canvases exist and where is the frame's business.
 
 import type { AppliedSettings } from "../../settings/settings-types";
-import { drawSpectrogram } from "../draw-spectrogram";
+import { drawSpectrogram, forgetSpectrogramPicture } from "../draw-spectrogram";
 import type { GraphSwitches } from "../graph-layout";
 import { GRAPH_BACKGROUND, WAVEFORM_THEMES, type GraphTheme } from "../graph-theme";
 import {
@@ -211,7 +211,10 @@ export class GraphDrawing {
     const band = drawnFrequencyBand(viewport, inputs.sampleRate);
     if (!hasSpectrogramToDraw(lanes.length, inputs, band)) {
       const background = GRAPH_BACKGROUND[this.options.theme()];
-      for (const canvas of canvases) fillBackground(canvas, background, devicePixelRatio());
+      for (const canvas of canvases) {
+        forgetSpectrogramPicture(canvas);
+        fillBackground(canvas, background, devicePixelRatio());
+      }
       return;
     }
     let drawn = false;
