@@ -4,8 +4,17 @@
 // read of the same frames timed inside a process, in the same run. The page's clock ticks in
 // whole milliseconds, so each figure is a batch of back-to-back reads divided by its length, on
 // both sides (the fallback's reads, hundreds of milliseconds each, one at a time).
+// Beside the figures, what the web process spent per fast read: page faults, CPU time, and the
+// time its threads were runnable but waiting for a CPU.
 import { execFileSync } from "node:child_process";
-import { machineLine, median, recording, run, startApp } from "../webview/page.mjs";
+import {
+  machineLine,
+  median,
+  recording,
+  run,
+  startApp,
+  webProcessCounters,
+} from "../webview/page.mjs";
 
 const runs = Number(process.env.PAGE_READ_RUNS ?? 15);
 const batch = Number(process.env.PAGE_READ_BATCH ?? 20);
@@ -61,13 +70,20 @@ async function pageReads(fastDisabled) {
   const reads = fastDisabled ? 1 : batch;
   try {
     const times = files.map(() => []);
+    const spent = files.map(() => ({ faults: 0, cpuMs: 0, waitMs: 0 }));
     for (const { file } of files) await run(app.session, readTimed, file, FRAMES, 1);
     for (let index = 0; index < runs; index += 1) {
       for (const [which, { file }] of files.entries()) {
+        const before = webProcessCounters(app.pid);
         times[which].push(await run(app.session, readTimed, file, FRAMES, reads));
+        const after = webProcessCounters(app.pid);
+        // A thread that ends during a batch takes its counts with it: never below zero.
+        for (const key of Object.keys(before)) {
+          spent[which][key] += Math.max(0, after[key] - before[key]) / (runs * reads);
+        }
       }
     }
-    return times.map(median);
+    return { times: times.map(median), spent };
   } finally {
     await app.quit();
   }
@@ -87,10 +103,24 @@ console.log(
 );
 for (const [which, { label, file }] of files.entries()) {
   const anchorMs = Math.min(core[file], coreAfter[file]);
+  const [fastMs, fallbackMs] = [fast.times[which], fallback.times[which]];
   console.log(
-    `${label.padEnd(14)} ${anchorMs.toFixed(2).padStart(8)} ${fast[which].toFixed(2).padStart(8)}` +
-      ` ${(fast[which] / anchorMs).toFixed(2).padStart(6)}` +
-      ` ${fallback[which].toFixed(2).padStart(12)} ${(fallback[which] / anchorMs).toFixed(2).padStart(6)}`,
+    `${label.padEnd(14)} ${anchorMs.toFixed(2).padStart(8)} ${fastMs.toFixed(2).padStart(8)}` +
+      ` ${(fastMs / anchorMs).toFixed(2).padStart(6)}` +
+      ` ${fallbackMs.toFixed(2).padStart(12)} ${(fallbackMs / anchorMs).toFixed(2).padStart(6)}`,
   );
 }
 console.log("goal: fast path ≤ 2 × the core's read");
+// Where a fast read's time goes in the web process: the page's fresh array memory is faulted in
+// page by page, and on a loaded machine its threads wait for a CPU at every hand-over.
+console.log(
+  `fast path, web process per read: ${"file".padEnd(14)} ${"page faults".padStart(11)}` +
+    ` ${"CPU ms".padStart(7)} ${"waiting ms".padStart(10)}`,
+);
+for (const [which, { label }] of files.entries()) {
+  const { faults, cpuMs, waitMs } = fast.spent[which];
+  console.log(
+    `${"".padEnd(33)} ${label.padEnd(14)} ${faults.toFixed(0).padStart(11)}` +
+      ` ${cpuMs.toFixed(2).padStart(7)} ${waitMs.toFixed(2).padStart(10)}`,
+  );
+}

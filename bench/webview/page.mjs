@@ -116,6 +116,29 @@ export function residentMemory(pid) {
 }
 
 /**
+ * What the web processes under `pid` have spent so far: minor page faults, and the CPU time and
+ * the time runnable but waiting for a CPU of all their threads, in milliseconds. On a loaded
+ * machine the waiting shows how much of a figure is the scheduler's rather than the work's.
+ */
+export function webProcessCounters(pid) {
+  const totals = { faults: 0, cpuMs: 0, waitMs: 0 };
+  for (const each of descendants(pid)) {
+    if (!/^Name:\s+WebKitWebProces/m.test(safeRead(`/proc/${each}/status`))) continue;
+    // The fields after the command's closing parenthesis start at the state, field 3.
+    const fields = safeRead(`/proc/${each}/stat`).split(") ")[1]?.split(" ") ?? [];
+    totals.faults += Number(fields[7] ?? 0);
+    for (const thread of safeList(`/proc/${each}/task`)) {
+      const [run = 0, wait = 0] = safeRead(`/proc/${each}/task/${thread}/schedstat`)
+        .split(" ")
+        .map(Number);
+      totals.cpuMs += run / 1e6;
+      totals.waitMs += wait / 1e6;
+    }
+  }
+  return totals;
+}
+
+/**
  * Proportional memory (PSS) of the same process tree: pages shared between the web processes
  * count once in all, so the sum is what the tree really costs the machine.
  */

@@ -384,6 +384,25 @@ TEST_F(FileCommands, SavesWriteTheBytesGiven) {
                   "content", Bytes{'a', 0xc3, 0xa9}));
   ASSERT_TRUE(outcome.is_json()) << error_of(outcome);
   EXPECT_EQ(read_file(csv), "a\xe9");
+  // UTF-8 bytes are written as they arrived, after the mark when one is asked for.
+  for (const auto& [encoding, written] : {std::pair<Json, std::string>{nullptr, "a\xc3\xa9"},
+                                          {"utf-8", "a\xc3\xa9"},
+                                          {"utf-8-bom",
+                                           "\xef\xbb\xbf"
+                                           "a\xc3\xa9"}}) {
+    outcome = dispatch_and_wait(
+        dispatcher_,
+        CommandArgs("save_csv_file", {{"path", csv}, {"saveAs", false}, {"encoding", encoding}},
+                    "content", Bytes{'a', 0xc3, 0xa9}));
+    ASSERT_TRUE(outcome.is_json()) << error_of(outcome);
+    EXPECT_EQ(read_file(csv), written) << encoding;
+  }
+  // Back to the code page's bytes, which the refused saves below must leave in place.
+  outcome = dispatch_and_wait(
+      dispatcher_,
+      CommandArgs("save_csv_file", {{"path", csv}, {"saveAs", false}, {"encoding", "windows-1252"}},
+                  "content", Bytes{'a', 0xc3, 0xa9}));
+  ASSERT_TRUE(outcome.is_json()) << error_of(outcome);
   outcome = call("save_csv_file", {{"path", csv},
                                    {"content", "\xe2\x89\x88"},
                                    {"saveAs", false},

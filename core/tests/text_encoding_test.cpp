@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 namespace veloran {
 namespace {
@@ -48,10 +49,20 @@ TEST(EncodeTextFile, EachEncoding) {
   EXPECT_EQ(*encode_text_file("\xc3\xa9", TextEncoding::kUtf8), "\xc3\xa9");
   EXPECT_EQ(*encode_text_file("\xc3\xa9", TextEncoding::kUtf8WithByteOrderMark),
             "\xef\xbb\xbf\xc3\xa9");
-  const Result<std::string> refused =
-      encode_text_file("\xe2\x89\x88", TextEncoding::kWindows1252);  // ≈
-  ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error(), "The text holds a character that Windows-1252 cannot represent.");
+  EXPECT_EQ(
+      *encode_text_file(std::string_view("a\0\xe2\x82\xac\xc3\xa9", 7), TextEncoding::kWindows1252),
+      std::string_view("a\0\x80\xe9", 4));
+  // Bytes that are not UTF-8 would be read as U+FFFD, which the code page has no byte for.
+  for (const std::string_view text : {
+           "\xe2\x89\x88",  // ≈
+           "a\xff",         // never part of UTF-8
+           "a\xc3",         // cut before its continuation byte
+           "\xed\xa0\x80",  // an encoded surrogate
+       }) {
+    const Result<std::string> refused = encode_text_file(text, TextEncoding::kWindows1252);
+    ASSERT_FALSE(refused) << text;
+    EXPECT_EQ(refused.error(), "The text holds a character that Windows-1252 cannot represent.");
+  }
 }
 
 TEST(EncodingName, NamesRoundTrip) {

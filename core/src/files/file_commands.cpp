@@ -101,12 +101,15 @@ CommandResult save_wav(std::string target, const Bytes& bytes,
   return write_answering_path(target, kept);
 }
 
-CommandResult save_table(std::string target, const std::string& content, TextEncoding encoding) {
+// `content` is the table's UTF-8 text: written as it stands in UTF-8, converted otherwise.
+CommandResult save_table(std::string target, const Bytes& content, TextEncoding encoding) {
   if (!file_extension(target)) target += ".csv";
   if (!save_keeps_extension(target, {"csv", "txt"})) {
     return CommandResult::error(kTableExtensionText);
   }
-  const Result<std::string> bytes = encode_text_file(content, encoding);
+  if (encoding == TextEncoding::kUtf8) return write_answering_path(target, content);
+  const Result<std::string> bytes = encode_text_file(
+      std::string_view(reinterpret_cast<const char*>(content.data()), content.size()), encoding);
   if (!bytes) return CommandResult::error(bytes.error());
   return write_answering_path(
       target, std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
@@ -184,13 +187,14 @@ void save_with_optional_dialog(GMainContext* context, FileDialogs* dialogs,
 }
 
 // A table's text arrives as a JSON string, or as its UTF-8 bytes beside the JSON: a large
-// table then needs no escaping into JSON and no parsing out of it.
-Result<std::string> csv_content(CommandArgs& args) {
+// table then needs no escaping into JSON and no parsing out of it, and its bytes are kept as
+// they arrived.
+Result<Bytes> csv_content(CommandArgs& args) {
   Result<std::string> text = args.string("content");
-  if (text) return text;
+  if (text) return Bytes(text->begin(), text->end());
   Result<Bytes> bytes = args.take_bytes("content");
-  if (!bytes) return text;
-  return std::string(bytes->begin(), bytes->end());
+  if (!bytes) return Error{text.error()};
+  return bytes;
 }
 
 }  // namespace
@@ -285,7 +289,7 @@ void register_file_commands(Dispatcher& dispatcher, FileDialogs* dialogs) {
   dispatcher.add_async("save_csv_file", [context, dialogs](CommandArgs args, Reply reply) {
     const Result<std::optional<std::string>> path = args.optional_string("path");
     if (!path) return reply(CommandResult::error(path.error()));
-    Result<std::string> content = csv_content(args);
+    Result<Bytes> content = csv_content(args);
     if (!content) return reply(CommandResult::error(content.error()));
     const Result<bool> save_as = args.boolean("saveAs");
     if (!save_as) return reply(CommandResult::error(save_as.error()));
@@ -293,7 +297,7 @@ void register_file_commands(Dispatcher& dispatcher, FileDialogs* dialogs) {
     if (!encoding) return reply(CommandResult::error(encoding.error()));
     const Result<CsvDialogNames> names = csv_dialog_names(args);
     if (!names) return reply(CommandResult::error(names.error()));
-    auto shared_content = std::make_shared<const std::string>(std::move(*content));
+    auto shared_content = std::make_shared<const Bytes>(std::move(*content));
     save_with_optional_dialog(
         context, dialogs, *path, *save_as, FileFilter{names->filter, {"csv"}}, names->file_name,
         [shared_content, encoding = *encoding](const std::string& target) {

@@ -92,15 +92,27 @@ DecodedText decode_text_file(std::string_view bytes) {
 Result<std::string> encode_text_file(std::string_view utf8, TextEncoding encoding) {
   if (encoding == TextEncoding::kUtf8) return std::string(utf8);
   if (encoding == TextEncoding::kUtf8WithByteOrderMark) {
-    return std::string(kByteOrderMark) + std::string(utf8);
+    std::string bytes;
+    bytes.reserve(kByteOrderMark.size() + utf8.size());
+    return bytes.append(kByteOrderMark).append(utf8);
   }
-  const std::string valid = lossy_utf8(utf8);
+  // One pass over the UTF-8 text. A malformed sequence would be read as U+FFFD, which
+  // Windows-1252 cannot represent either.
   std::string bytes;
-  bytes.reserve(valid.size());
-  for (const char* p = valid.c_str(); p < valid.c_str() + valid.size(); p = g_utf8_next_char(p)) {
-    const std::optional<std::uint8_t> byte = windows_1252_byte(g_utf8_get_char(p));
+  bytes.reserve(utf8.size());
+  const char* p = utf8.data();
+  const char* const end = p + utf8.size();
+  while (p < end) {
+    if (static_cast<unsigned char>(*p) < 0x80) {
+      bytes.push_back(*p++);
+      continue;
+    }
+    const gunichar character = g_utf8_get_char_validated(p, end - p);
+    const std::optional<std::uint8_t> byte =
+        character > 0x10FFFF ? std::nullopt : windows_1252_byte(character);
     if (!byte) return Error{"The text holds a character that Windows-1252 cannot represent."};
     bytes.push_back(static_cast<char>(*byte));
+    p = g_utf8_next_char(p);
   }
   return bytes;
 }

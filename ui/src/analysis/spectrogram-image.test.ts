@@ -222,6 +222,41 @@ describe("writeSpectrogramImage", () => {
     expect(column(1)).toEqual([cold, cold, cold, hot]);
   });
 
+  it("writes only a span's columns, into a buffer at any byte offset", () => {
+    const tile: SpectrogramTile = {
+      startSample: 0,
+      endSample: 8,
+      spectrogram: {
+        frames: frames(8, 2, (i, k) => -10 * i - 40 * k),
+        hopSize: 1,
+        fftSize: 4,
+        startSample: -2,
+      },
+    };
+    const params: SpectrogramImageParams = {
+      width: 4,
+      height: 2,
+      viewStart: 0,
+      viewDuration: 8,
+      sampleRate: 1,
+      frequencyMin: 0,
+      frequencyMax: 0.5,
+      threshold: -100,
+      contrast: 0,
+      palette: "prism",
+    };
+    const full = new Uint8ClampedArray(4 * 2 * 4);
+    writeSpectrogramImage(full, [tile], params);
+    const buffer = new Uint8ClampedArray(4 * 2 * 4 + 1).subarray(1).fill(7);
+    writeSpectrogramImage(buffer, [tile], params, { start: 1, end: 3 });
+    for (let y = 0; y < 2; y += 1) {
+      for (let x = 0; x < 4; x += 1) {
+        const inside = x >= 1 && x < 3;
+        expect(pixel(buffer, 4, x, y)).toEqual(inside ? pixel(full, 4, x, y) : [7, 7, 7, 7]);
+      }
+    }
+  });
+
   it("paints columns without data in the colour of −120 dB", () => {
     const tile = (start: number, end: number): SpectrogramTile => ({
       startSample: start,

@@ -181,20 +181,63 @@ function pixelWords(target: Uint8ClampedArray, count: number): Uint32Array | nul
     : null;
 }
 
+/** A copy of the target as 32-bit pixels, for a target whose memory is not aligned. */
+function copiedPixelWords(target: Uint8ClampedArray, count: number): Uint32Array {
+  const words = new Uint32Array(count);
+  new Uint8Array(words.buffer).set(target.subarray(0, count * 4));
+  return words;
+}
+
+/** A half-open run of image columns, `start` ≤ x < `end`. */
+export interface ColumnSpan {
+  readonly start: number;
+  readonly end: number;
+}
+
 /**
- * Writes every pixel of a `width` × `height` RGBA image, fully opaque. `tiles` must be sorted
- * by `startSample`; columns that fall outside every tile take the colour of −120 dB.
+ * For each column of the span, the tile whose own span holds the column's left edge, or null.
+ * A column's pixels depend only on the drawing parameters and this tile, so two drawings with
+ * the same parameters differ exactly in the columns whose tile differs. `tiles` must be sorted
+ * by `startSample`.
+ */
+export function columnTiles(
+  tiles: readonly SpectrogramTile[],
+  params: Pick<SpectrogramImageParams, "width" | keyof ImageView>,
+  span: ColumnSpan = { start: 0, end: params.width },
+): (SpectrogramTile | null)[] {
+  const found: (SpectrogramTile | null)[] = [];
+  let current = 0;
+  for (let x = span.start; x < span.end; x += 1) {
+    if (tiles.length === 0) {
+      found.push(null);
+      continue;
+    }
+    const sample = columnSample(x, params.width, params);
+    // Samples grow with x, so the walk only moves forward; where it stops depends on the
+    // sample alone, whichever column the span starts at.
+    while (sample >= tiles[current].endSample && current + 1 < tiles.length) current += 1;
+    const tile = tiles[current];
+    found.push(sample < tile.startSample || sample >= tile.endSample ? null : tile);
+  }
+  return found;
+}
+
+/**
+ * Writes every pixel of the columns in `span` (all of them by default) of a `width` × `height`
+ * RGBA image, fully opaque, leaving the other columns as they are. `tiles` must be sorted by
+ * `startSample`; columns that fall outside every tile take the colour of −120 dB.
  */
 export function writeSpectrogramImage(
   target: Uint8ClampedArray,
   tiles: readonly SpectrogramTile[],
   params: SpectrogramImageParams,
+  span: ColumnSpan = { start: 0, end: params.width },
 ): void {
   const { width, height, threshold } = params;
   const table = packedLookupTable(params.palette, params.contrast);
   const count = width * height;
   const aligned = pixelWords(target, count);
-  const pixels = aligned ?? new Uint32Array(count);
+  const pixels = aligned ?? copiedPixelWords(target, count);
 
   // Per column with data: its two frames and the later one's weight; columns grouped by row map.
   const earlier: Float32Array[] = [];
@@ -203,12 +246,10 @@ export function writeSpectrogramImage(
   const groups = new Map<number, ColumnGroup>();
   const columnMaps = new Map<SpectrogramTile, FrameColumnMap>();
 
-  let current = 0;
-  for (let x = 0; x < width && tiles.length > 0; x += 1) {
-    const sample = columnSample(x, width, params);
-    while (sample >= tiles[current].endSample && current + 1 < tiles.length) current += 1;
-    const tile = tiles[current];
-    if (sample < tile.startSample || sample >= tile.endSample) continue;
+  const found = columnTiles(tiles, params, span);
+  for (let x = span.start; x < span.end; x += 1) {
+    const tile = found[x - span.start];
+    if (tile === null) continue;
     const result = tile.spectrogram;
     if (result.frames.length === 0) continue;
     let columns = columnMaps.get(tile);
@@ -240,7 +281,10 @@ export function writeSpectrogramImage(
     group.columns.push(x);
   }
 
-  pixels.fill(table[levelColorIndex(MISSING_LEVEL_DB, threshold)]);
+  const missing = table[levelColorIndex(MISSING_LEVEL_DB, threshold)];
+  for (let rowStart = 0; rowStart < count; rowStart += width) {
+    pixels.fill(missing, rowStart + span.start, rowStart + span.end);
+  }
   const floor = colorFloor(threshold);
   const scale = 255 / -floor;
   for (const { rows, columns } of groups.values()) {

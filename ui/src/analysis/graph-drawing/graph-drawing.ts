@@ -3,15 +3,15 @@
 // at most once per animation frame. Which canvases exist and where is the frame's business.
 
 import type { AppliedSettings } from "../../settings/settings-types";
-import { drawSpectrogram } from "../draw-spectrogram";
+import { drawSpectrogram, forgetSpectrogramPicture } from "../draw-spectrogram";
 import type { GraphSwitches } from "../graph-layout";
 import { GRAPH_BACKGROUND, WAVEFORM_THEMES, type GraphTheme } from "../graph-theme";
 import {
+  graphPictureForExport,
   renderGraphForExport,
-  spectrogramPictureForExport,
   type ExportGraphRequest,
   type ExportGraphSources,
-  type SpectrogramPicture,
+  type GraphPicture,
 } from "../render-graph-for-export";
 import { spectrogramImageSize } from "../spectrogram-image";
 import { computeEffectiveOverlap } from "../spectrogram-plan";
@@ -128,12 +128,10 @@ export class GraphDrawing {
     return renderGraphForExport(request, sources, () => window.document.createElement("canvas"));
   }
 
-  /** The lane's spectrogram at that size as its tiles and drawing parameters, to draw elsewhere. */
-  spectrogramPictureForExport(
-    request: Omit<ExportGraphRequest, "kind" | "scale">,
-  ): SpectrogramPicture | null {
+  /** The same graph as what it is drawn from, to draw elsewhere, or null. */
+  graphPictureForExport(request: ExportGraphRequest): GraphPicture | null {
     const sources = this.exportSources();
-    return sources === null ? null : spectrogramPictureForExport(request, sources);
+    return sources === null ? null : graphPictureForExport(request, sources);
   }
 
   private exportSources(): ExportGraphSources | null {
@@ -211,7 +209,10 @@ export class GraphDrawing {
     const band = drawnFrequencyBand(viewport, inputs.sampleRate);
     if (!hasSpectrogramToDraw(lanes.length, inputs, band)) {
       const background = GRAPH_BACKGROUND[this.options.theme()];
-      for (const canvas of canvases) fillBackground(canvas, background, devicePixelRatio());
+      for (const canvas of canvases) {
+        forgetSpectrogramPicture(canvas);
+        fillBackground(canvas, background, devicePixelRatio());
+      }
       return;
     }
     let drawn = false;
