@@ -3,7 +3,7 @@
 // between the first sound and the end of the run that falls silent is an underrun: the file has
 // no silence there. The same run without panning is the anchor; a bare oscillator in the same
 // page, still and while panning, shows what the web view's own audio path loses under the
-// machine's load.
+// machine's load. Each run also names the threads that used the most processor time.
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
