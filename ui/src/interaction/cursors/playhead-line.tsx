@@ -19,7 +19,9 @@ function followPlayhead(
   source: PlayheadSource,
   viewport: Viewport,
 ): () => void {
-  let width = area.clientWidth;
+  // The width comes with the observer's first notice, after layout: reading it here would force
+  // a layout on every render of the panel, and a panning view renders ten times a second.
+  let width = 0;
   let placed: number | null | undefined;
   const place = () => {
     const { currentTime, showPlaybackMarker } = source.getSnapshot();
@@ -35,12 +37,11 @@ function followPlayhead(
     line.hidden = offset === null;
     if (offset !== null) line.style.transform = `translateX(${offset}px)`;
   };
-  const observer = new ResizeObserver(() => {
-    width = area.clientWidth;
+  const observer = new ResizeObserver(([entry]) => {
+    width = entry.contentRect.width;
     place();
   });
   observer.observe(area);
-  place();
   const unsubscribe = source.subscribe(place);
   return () => {
     unsubscribe();
