@@ -60,7 +60,10 @@ Json answer_shell_message(AppWindow& window, JSCValue* message) {
   if (!is_internal_address(webkit_web_view_get_uri(window.view))) {
     return Json{{"error", "This page may not use the application's window operations."}};
   }
-  char* text = jsc_value_to_json(message, 0);
+  // The bridge posts the request as its JSON text; anything else posted to the channel is read
+  // as the request itself, and refused below unless it carries the token.
+  char* text =
+      jsc_value_is_string(message) ? jsc_value_to_string(message) : jsc_value_to_json(message, 0);
   const Json request = Json::parse(text != nullptr ? text : "null", nullptr, false);
   g_free(text);
   if (!request.is_object()) return Json{{"error", "invalid window operation"}};

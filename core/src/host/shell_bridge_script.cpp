@@ -77,7 +77,9 @@ constexpr const char* script_template = R"JS(
   }
 
   async function shell(operation, args) {
-    const answer = await channel.postMessage({ operation, args: args || {}, token });
+    // Sent as JSON text: WebKit converts a posted object value by value, which costs tens of
+    // milliseconds for an event carrying a few hundred records, and a string costs nothing.
+    const answer = await channel.postMessage(JSON.stringify({ operation, args: args || {}, token }));
     if (answer && typeof answer === "object" && "error" in answer) throw new Error(answer.error);
     return answer ? answer.value : null;
   }

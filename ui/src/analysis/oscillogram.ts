@@ -52,6 +52,25 @@ export function amplitudeY(value: number, fullScale: number, height: number): nu
   return height / 2 - (clipped / fullScale) * height * WAVEFORM_HALF_SPAN;
 }
 
+/**
+ * The inputs with a copy of only the held samples the view reads, in a buffer of their own: the
+ * same geometry from a fraction of the samples, to hand to another thread.
+ */
+export function withViewSamplesOnly(inputs: WaveformInputs): WaveformInputs & {
+  readonly samples: Float32Array<ArrayBuffer>;
+} {
+  const { samples, channelStartSample } = inputs;
+  const first = Math.floor(inputs.viewStart * inputs.sampleRate);
+  const count = Math.max(1, Math.floor(inputs.viewDuration * inputs.sampleRate));
+  const from = Math.max(first, channelStartSample);
+  const to = Math.max(from, Math.min(first + count, channelStartSample + samples.length));
+  return {
+    ...inputs,
+    samples: samples.slice(from - channelStartSample, to - channelStartSample),
+    channelStartSample: from,
+  };
+}
+
 export function computeWaveformGeometry(inputs: WaveformInputs): WaveformGeometry {
   const { samples, channelStartSample, width, height } = inputs;
   const first = Math.floor(inputs.viewStart * inputs.sampleRate);

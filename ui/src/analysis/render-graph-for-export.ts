@@ -1,16 +1,16 @@
 // Draws one graph of the current view into a new canvas of an exact pixel size, for the figure
-// export: the spectrogram of a lane from its own tiles and view (or just what it is drawn from,
-// for another thread to draw), or the oscillogram of the channel at a panel position with line
-// widths scaled. Composing the figure is the export's job.
+// export: the spectrogram of a lane from its own tiles and view, or the oscillogram of the channel
+// at a panel position with line widths scaled; or answers just what either is drawn from, for
+// another thread to draw with the same functions. Composing the figure is the export's job.
 import {
   drawSpectrogram,
   type ImageContext,
   type ImagePixels,
   type SpectrogramDrawing,
 } from "./draw-spectrogram";
-import { drawWaveform, type WaveformContext } from "./draw-waveform";
+import { drawWaveform, type WaveformContext, type WaveformStyle } from "./draw-waveform";
 import { waveformChannelColor, type WaveformTheme } from "./graph-theme";
-import type { AmplitudeScale } from "./oscillogram";
+import type { AmplitudeScale, WaveformInputs } from "./oscillogram";
 import type { SpectrogramLane, SpectrogramTile } from "./spectrogram-types";
 
 export interface ExportGraphRequest {
@@ -59,6 +59,17 @@ export interface SpectrogramPicture {
   readonly drawing: SpectrogramDrawing;
 }
 
+/** What an oscillogram at the request's size is drawn from; `drawWaveform` strokes it. */
+export interface WaveformPicture {
+  readonly inputs: WaveformInputs;
+  readonly style: WaveformStyle;
+}
+
+/** Either graph as what it is drawn from; `drawGraphPicture` draws both. */
+export type GraphPicture =
+  | { readonly kind: "spectrogram"; readonly spectrogram: SpectrogramPicture }
+  | { readonly kind: "waveform"; readonly waveform: WaveformPicture };
+
 function exportPixelSize(request: { readonly width: number; readonly height: number }): {
   width: number;
   height: number;
@@ -70,7 +81,7 @@ function exportPixelSize(request: { readonly width: number; readonly height: num
 }
 
 /** The spectrogram picture of the request's lane, or null when the lane or the band is missing. */
-export function spectrogramPictureForExport(
+function spectrogramPictureForExport(
   request: Omit<ExportGraphRequest, "kind" | "scale">,
   sources: ExportGraphSources,
 ): SpectrogramPicture | null {
@@ -96,42 +107,62 @@ export function spectrogramPictureForExport(
   };
 }
 
+/** The request's graph as what it is drawn from, or null when its lane, channel or band is missing. */
+export function graphPictureForExport(
+  request: ExportGraphRequest,
+  sources: ExportGraphSources,
+): GraphPicture | null {
+  if (request.kind === "spectrogram") {
+    const spectrogram = spectrogramPictureForExport(request, sources);
+    return spectrogram === null ? null : { kind: "spectrogram", spectrogram };
+  }
+  const waveform = waveformLanePicture(sources, request.lane, {
+    ...exportPixelSize(request),
+    visualScale: request.scale,
+  });
+  return waveform === null ? null : { kind: "waveform", waveform };
+}
+
+/** Draws the picture over the whole canvas, sized to it; false when the canvas has no context. */
+export function drawGraphPicture<I extends ImagePixels>(
+  canvas: ExportCanvas<I>,
+  picture: GraphPicture,
+): boolean {
+  if (picture.kind === "spectrogram") {
+    drawSpectrogram(canvas, picture.spectrogram.tiles, picture.spectrogram.drawing);
+    return true;
+  }
+  const { inputs, style } = picture.waveform;
+  canvas.width = inputs.width;
+  canvas.height = inputs.height;
+  const context = canvas.getContext("2d");
+  if (context === null) return false;
+  drawWaveform(context, inputs, style);
+  return true;
+}
+
 /** The new canvas, or null when the lane or channel does not exist or the band is empty. */
 export function renderGraphForExport<I extends ImagePixels, C extends ExportCanvas<I>>(
   request: ExportGraphRequest,
   sources: ExportGraphSources,
   createCanvas: () => C,
 ): C | null {
-  if (request.kind === "spectrogram") {
-    const picture = spectrogramPictureForExport(request, sources);
-    if (picture === null) return null;
-    const canvas = createCanvas();
-    drawSpectrogram(canvas, picture.tiles, picture.drawing);
-    return canvas;
-  }
-  if (sources.waveforms[request.lane] === undefined) return null;
-  const { width, height } = exportPixelSize(request);
+  const picture = graphPictureForExport(request, sources);
+  if (picture === null) return null;
   const canvas = createCanvas();
-  canvas.width = width;
-  canvas.height = height;
-  const context = canvas.getContext("2d");
-  if (context === null) return null;
-  drawWaveformLane(context, sources, request.lane, { width, height, visualScale: request.scale });
-  return canvas;
+  return drawGraphPicture(canvas, picture) ? canvas : null;
 }
 
-/** Draws the oscillogram at panel position `lane`, in that position's colour; false without one. */
-export function drawWaveformLane(
-  context: WaveformContext,
+/** The oscillogram at panel position `lane`, in that position's colour; null without one. */
+function waveformLanePicture(
   sources: ExportGraphSources,
   lane: number,
   size: { width: number; height: number; visualScale: number },
-): boolean {
+): WaveformPicture | null {
   const samples = sources.waveforms[lane];
-  if (samples === undefined) return false;
-  drawWaveform(
-    context,
-    {
+  if (samples === undefined) return null;
+  return {
+    inputs: {
       samples,
       channelStartSample: sources.channelStartSample,
       sampleRate: sources.sampleRate,
@@ -142,13 +173,25 @@ export function drawWaveformLane(
       amplitudeScale: sources.amplitudeScale,
       connectSamples: sources.connectSamples,
     },
-    {
+    style: {
       backgroundColor: sources.theme.backgroundColor,
       zeroLineColor: sources.theme.zeroLineColor,
       color: waveformChannelColor(sources.theme, lane),
       showZeroLine: sources.showZeroLine,
       visualScale: size.visualScale,
     },
-  );
+  };
+}
+
+/** Draws the oscillogram at panel position `lane`, in that position's colour; false without one. */
+export function drawWaveformLane(
+  context: WaveformContext,
+  sources: ExportGraphSources,
+  lane: number,
+  size: { width: number; height: number; visualScale: number },
+): boolean {
+  const picture = waveformLanePicture(sources, lane, size);
+  if (picture === null) return false;
+  drawWaveform(context, picture.inputs, picture.style);
   return true;
 }

@@ -1,11 +1,17 @@
 // Messages between the interface and the figure worker: a request carries an id, the figure's
-// panels with their graphs either drawn at the export's pixel size (as transferred bitmaps) or as
-// the spectrogram tiles to draw them from (each tile's frames packed into one transferred buffer:
-// posting thousands of frames one by one holds the interface thread for long), the figure's size,
-// title flag, format and resolution; the answer the file's bytes or an error.
+// panels with what their graphs are drawn from in transferred buffers (each spectrogram tile's
+// frames packed into one: posting thousands of frames one by one holds the interface thread for
+// long; an oscillogram's samples in view copied out of the channel, which a clone would copy
+// whole), the figure's size, title flag, format and resolution; the answer the file's bytes or an
+// error.
 import type { FigurePanel } from "../analysis/figure/compose-figure";
 import type { FigureFormat } from "../analysis/figure/encode-figure";
-import type { SpectrogramPicture } from "../analysis/render-graph-for-export";
+import { withViewSamplesOnly } from "../analysis/oscillogram";
+import type {
+  GraphPicture,
+  SpectrogramPicture,
+  WaveformPicture,
+} from "../analysis/render-graph-for-export";
 import type { SpectrogramTile } from "../analysis/spectrogram-types";
 
 /** A tile with its frames' levels one after another in one buffer. */
@@ -20,10 +26,13 @@ export interface PackedTile {
   readonly levels: Float32Array<ArrayBuffer>;
 }
 
-export interface PackedPicture {
-  readonly tiles: readonly PackedTile[];
-  readonly drawing: SpectrogramPicture["drawing"];
-}
+export type PackedPicture =
+  | {
+      readonly kind: "spectrogram";
+      readonly tiles: readonly PackedTile[];
+      readonly drawing: SpectrogramPicture["drawing"];
+    }
+  | { readonly kind: "waveform"; readonly waveform: WaveformPicture };
 
 function packTile(tile: SpectrogramTile): PackedTile {
   const { frames } = tile.spectrogram;
@@ -57,29 +66,42 @@ function unpackTile(tile: PackedTile): SpectrogramTile {
   };
 }
 
-/** The picture with its tiles packed, and the buffers to transfer with it. */
-export function packPicture(picture: SpectrogramPicture): {
+/** The picture with its buffers of its own, and those buffers to transfer with it. */
+export function packPicture(picture: GraphPicture): {
   readonly picture: PackedPicture;
   readonly transfer: ArrayBuffer[];
 } {
-  const tiles = picture.tiles.map(packTile);
+  if (picture.kind === "waveform") {
+    const inputs = withViewSamplesOnly(picture.waveform.inputs);
+    return {
+      picture: { kind: "waveform", waveform: { ...picture.waveform, inputs } },
+      transfer: [inputs.samples.buffer],
+    };
+  }
+  const tiles = picture.spectrogram.tiles.map(packTile);
   return {
-    picture: { tiles, drawing: picture.drawing },
+    picture: { kind: "spectrogram", tiles, drawing: picture.spectrogram.drawing },
     transfer: tiles.map((t) => t.levels.buffer),
   };
 }
 
-export function unpackPicture(picture: PackedPicture): SpectrogramPicture {
-  return { tiles: picture.tiles.map(unpackTile), drawing: picture.drawing };
+export function unpackPicture(picture: PackedPicture): GraphPicture {
+  if (picture.kind === "waveform") return picture;
+  return {
+    kind: "spectrogram",
+    spectrogram: { tiles: picture.tiles.map(unpackTile), drawing: picture.drawing },
+  };
 }
 
 /**
- * A panel as the worker receives it: its graph as a bitmap, or, with a picture, drawn by the
- * worker from the spectrogram's tiles (the bitmap then being the on-screen drawing).
+ * A panel as the worker receives it: its graph drawn by the worker from its picture, or, without
+ * one, the bitmap of its on-screen drawing.
  */
-export type FigureWorkerPanel = Omit<FigurePanel<ImageBitmap>, "render"> & {
-  readonly picture: PackedPicture | null;
-};
+export type FigureWorkerPanel = Omit<FigurePanel<ImageBitmap>, "render" | "drawing"> &
+  (
+    | { readonly drawing: null; readonly picture: PackedPicture }
+    | { readonly drawing: ImageBitmap; readonly picture: null }
+  );
 
 export interface FigureRequest {
   readonly id: number;

@@ -1,8 +1,8 @@
 // Composes a figure on an OffscreenCanvas and encodes it with the canvas's own encoder, off the
-// interface thread, so a 6000 × 2800 export does not freeze the window. Spectrograms are drawn
-// here from their tiles with the interface's own drawing; oscillograms arrive already drawn.
-import { drawSpectrogram } from "../analysis/draw-spectrogram";
+// interface thread, so a 6000 × 2800 export does not freeze the window. Spectrograms and
+// oscillograms are drawn here from their tiles and samples with the interface's own drawing.
 import { composeFigure } from "../analysis/figure/compose-figure";
+import { drawGraphPicture } from "../analysis/render-graph-for-export";
 import { encodeFigureBytes } from "../analysis/figure/encode-figure";
 import {
   unpackPicture,
@@ -11,24 +11,27 @@ import {
   type PackedPicture,
 } from "./figure-protocol";
 
+/** The graph drawn at the figure's pixel size, which its picture was asked for. */
 function drawPicture(packed: PackedPicture): OffscreenCanvas {
-  const picture = unpackPicture(packed);
   const canvas = new OffscreenCanvas(1, 1);
-  drawSpectrogram(canvas, picture.tiles, picture.drawing);
+  if (!drawGraphPicture(canvas, unpackPicture(packed))) {
+    throw new Error("The graph could not be drawn.");
+  }
   return canvas;
 }
 
 async function answer(request: FigureRequest): Promise<FigureResponse> {
   const { id, panels, width, height, showTitle, format, dpi } = request;
   const canvas = composeFigure<ImageBitmap | OffscreenCanvas, OffscreenCanvas>(
-    panels.map((panel) => ({
+    panels.map(({ drawing, picture, ...panel }) => ({
       ...panel,
-      render: () => (panel.picture === null ? null : drawPicture(panel.picture)),
+      drawing: picture === null ? drawing : drawPicture(picture),
+      render: () => null,
     })),
     { width, height, showTitle },
     () => new OffscreenCanvas(1, 1),
   );
-  for (const panel of panels) panel.drawing.close();
+  for (const { drawing } of panels) drawing?.close();
   if (canvas === null) return { id, error: "The figure has no graph to draw." };
   const encoded = await encodeFigureBytes(canvas, format, dpi);
   return encoded.ok

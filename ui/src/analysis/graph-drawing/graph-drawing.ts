@@ -7,11 +7,11 @@ import { drawSpectrogram, forgetSpectrogramPicture } from "../draw-spectrogram";
 import type { GraphSwitches } from "../graph-layout";
 import { GRAPH_BACKGROUND, WAVEFORM_THEMES, type GraphTheme } from "../graph-theme";
 import {
+  graphPictureForExport,
   renderGraphForExport,
-  spectrogramPictureForExport,
   type ExportGraphRequest,
   type ExportGraphSources,
-  type SpectrogramPicture,
+  type GraphPicture,
 } from "../render-graph-for-export";
 import { spectrogramImageSize } from "../spectrogram-image";
 import { computeEffectiveOverlap } from "../spectrogram-plan";
@@ -128,12 +128,10 @@ export class GraphDrawing {
     return renderGraphForExport(request, sources, () => window.document.createElement("canvas"));
   }
 
-  /** The lane's spectrogram at that size as its tiles and drawing parameters, to draw elsewhere. */
-  spectrogramPictureForExport(
-    request: Omit<ExportGraphRequest, "kind" | "scale">,
-  ): SpectrogramPicture | null {
+  /** The same graph as what it is drawn from, to draw elsewhere, or null. */
+  graphPictureForExport(request: ExportGraphRequest): GraphPicture | null {
     const sources = this.exportSources();
-    return sources === null ? null : spectrogramPictureForExport(request, sources);
+    return sources === null ? null : graphPictureForExport(request, sources);
   }
 
   private exportSources(): ExportGraphSources | null {

@@ -68,4 +68,21 @@ describe("OneJobAtATime", () => {
     expect(await Promise.all(later)).toEqual(results);
     expect(log).toEqual(started);
   });
+
+  it("starts a job in the same task when nothing runs or waits, and again once all ended", async () => {
+    const queue = new OneJobAtATime();
+    const log: string[] = [];
+    const job = (name: string) => () => {
+      log.push(name);
+      return Promise.resolve(name);
+    };
+    const first = queue.run(() => true, job("a"));
+    expect(log).toEqual(["a"]);
+    const second = queue.run(() => true, job("b"));
+    expect(log).toEqual(["a"]);
+    expect(await Promise.all([first, second])).toEqual(["a", "b"]);
+    await settle();
+    void queue.run(() => true, job("c"));
+    expect(log).toEqual(["a", "b", "c"]);
+  });
 });

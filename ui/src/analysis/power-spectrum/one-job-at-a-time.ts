@@ -4,12 +4,25 @@
 
 export class OneJobAtATime {
   private last: Promise<unknown> = Promise.resolve();
+  /** Jobs asked whose turn has not yet been handed on. */
+  private waiting = 0;
 
-  /** The job's result, or null when it was not wanted at its turn (it then never ran). */
+  /**
+   * The job's result, or null when it was not wanted at its turn (it then never ran). With
+   * nothing running or waiting, the job starts before this returns: a later turn would let the
+   * page's other queued work run first.
+   */
   run<T>(wanted: () => boolean, job: () => Promise<T>): Promise<T | null> {
-    const turn = this.last.then(() => (wanted() ? job() : null));
+    const start = () => (wanted() ? job() : null);
+    const turn: Promise<T | null> =
+      this.waiting === 0 ? new Promise((resolve) => resolve(start())) : this.last.then(start);
+    this.waiting += 1;
     // A failed job hands the turn on like a finished one; its caller gets the failure.
-    this.last = turn.catch(() => undefined);
+    this.last = turn
+      .catch(() => undefined)
+      .finally(() => {
+        this.waiting -= 1;
+      });
     return turn;
   }
 }

@@ -92,6 +92,28 @@ const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
 afterEach(() => vi.restoreAllMocks());
 
 describe("PowerSpectrumComputation", () => {
+  it("hands samples held in memory to the worker in the task of the change, and reads others first", async () => {
+    const { calculator, change, inputs } = setUp({}, true);
+    change({ selection: { start: 1, end: 2, channel: null } });
+    expect(calculator.jobs.map(({ job }) => job.samples.length)).toEqual([1000]);
+    change({
+      document: {
+        ...inputs().document,
+        readAudioRange: () =>
+          Promise.resolve({
+            channels: [new Float32Array(300)],
+            startSample: 5000,
+            sampleCount: 300,
+            duration: 0.3,
+          }),
+      },
+      selection: { start: 5, end: 5.3, channel: 0 },
+    });
+    expect(calculator.jobs).toHaveLength(1);
+    await settle();
+    expect(calculator.jobs.map(({ job }) => job.samples.length)).toEqual([1000, 300]);
+  });
+
   it("publishes only the newest of two quick computations and reports loading across both", async () => {
     // The second change comes while the first computation is in the worker; it waits for it.
     const { computation, calculator, log, change } = setUp();
@@ -280,8 +302,10 @@ describe("automatic selection", () => {
     expect(inputs().selection).toBe(drawn);
   });
 
+  // The computation of the first selection has started in the worker; like the real worker,
+  // the double drops it when the next computation cancels it.
   it("lengthens its own selection when another FFT size is picked", async () => {
-    const { computation, calculator, inputs } = setUp();
+    const { computation, calculator, inputs } = setUp({}, true);
     computation.selectInterval(1, 0);
     computation.fftSizePicked(2048);
     await settle();
@@ -291,7 +315,7 @@ describe("automatic selection", () => {
   });
 
   it("keeps a selection drawn by the user (even with the same times) and recomputes", async () => {
-    const { computation, calculator, change, inputs } = setUp();
+    const { computation, calculator, change, inputs } = setUp({}, true);
     computation.selectInterval(1, 0);
     const drawn = { ...(inputs().selection as SpectrumInterval) };
     change({ selection: drawn });

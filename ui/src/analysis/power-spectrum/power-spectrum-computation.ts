@@ -8,6 +8,7 @@ import {
   automaticSelection,
   readSpanSamples,
   resolveSampleSpan,
+  spanSamplesInMemory,
   type SpectrumDocument,
   type SpectrumInterval,
 } from "./power-spectrum-interval";
@@ -198,7 +199,9 @@ export class PowerSpectrumComputation {
     const { document, settings } = inputs;
     const span = resolveSampleSpan(document, inputs.selection);
     if (span === null) return null;
-    const samples = await readSpanSamples(document, span);
+    // Samples held in memory go to the worker in the task that asked for them, ahead of the
+    // redraws the same change queued in the main window.
+    const samples = spanSamplesInMemory(document, span) ?? (await readSpanSamples(document, span));
     // A newer computation has started while the samples were read: the worker is spared.
     if (samples === null || !this.isCurrent(number)) return null;
     const fftSize = this.fftSize(inputs);

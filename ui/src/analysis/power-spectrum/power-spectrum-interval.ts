@@ -84,6 +84,17 @@ export function analysedSamples(
   return out;
 }
 
+/** The samples of the span when memory holds the whole span, else null. */
+export function spanSamplesInMemory(
+  document: SpectrumDocument,
+  span: SampleSpan,
+): Float32Array<ArrayBuffer> | null {
+  const { startSample, count, interval } = span;
+  const offset = startSample - document.audioWindowStartSample;
+  if (offset < 0 || offset + count > loadedFrames(document)) return null;
+  return analysedSamples(document.channels, interval.channel, offset, count);
+}
+
 /**
  * The samples of the span: from memory when it holds the whole span, else read through the
  * document. Null when the source cannot cover the span.
@@ -92,11 +103,9 @@ export async function readSpanSamples(
   document: SpectrumDocument,
   span: SampleSpan,
 ): Promise<Float32Array<ArrayBuffer> | null> {
+  const held = spanSamplesInMemory(document, span);
+  if (held !== null) return held;
   const { startSample, count, interval } = span;
-  const offset = startSample - document.audioWindowStartSample;
-  if (offset >= 0 && offset + count <= loadedFrames(document)) {
-    return analysedSamples(document.channels, interval.channel, offset, count);
-  }
   const block = await document.readAudioRange(startSample, count);
   if (block.startSample !== startSample || block.sampleCount < count) return null;
   return analysedSamples(block.channels, interval.channel, 0, count);

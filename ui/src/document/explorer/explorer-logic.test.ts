@@ -1,4 +1,6 @@
+import { isDeepStrictEqual } from "node:util";
 import { describe, expect, it } from "vitest";
+import type { AudioNode } from "../document-commands";
 import { allDirectoryPaths, ancestorPaths, buildRows } from "./explorer-rows";
 import { directory, file, NIGHT, rowLines, rowList } from "./explorer-test-support";
 import {
@@ -315,5 +317,80 @@ describe("search index built in slices", () => {
     expect(index.ready).toBe(false);
     expect(index.shownTree(index.matching("deep_39", null))).toEqual(filterTree(big, "deep_39"));
     expect(index.ready).toBe(true);
+  });
+});
+
+describe("search index", () => {
+  // Directories of files only, of files and directories mixed, empty ones at several depths.
+  const mixed = directory("/m", [
+    directory("/m/a", [file("/m/a/x1.wav"), file("/m/a/x2.wav"), file("/m/a/y1.wav")]),
+    directory("/m/b", [
+      file("/m/b/z.wav"),
+      directory("/m/b/c", [file("/m/b/c/x3.wav")]),
+      directory("/m/b/empty", []),
+      file("/m/b/w.wav"),
+    ]),
+    directory("/m/d", [directory("/m/d/e", [])]),
+    file("/m/x4.wav"),
+  ]);
+  const originals = new Map<string, AudioNode>();
+  const remember = (node: AudioNode) => {
+    originals.set(node.path, node);
+    node.children.forEach(remember);
+  };
+  remember(mixed);
+
+  /** A shown directory is the tree's own object exactly when nothing below it changed. */
+  function expectSharedWhenUntouched(node: AudioNode) {
+    const original = originals.get(node.path);
+    expect(node === original).toBe(isDeepStrictEqual(node, original));
+    node.children.forEach(expectSharedWhenUntouched);
+  }
+
+  it.each(["x", "wav", "y", "z", "1", "x3", ".wav", "nothing"])(
+    "%j shows what the plain walk shows, sharing untouched directories",
+    (query) => {
+      const index = new SearchIndex(mixed);
+      const shown = index.shownTree(index.matching(query, null));
+      expect(shown).toEqual(filterTree(mixed, query));
+      if (shown !== null) expectSharedWhenUntouched(shown);
+      // Rows measured with the index's spans are the rows measured directory by directory.
+      const fast = buildRows(shown, new Set(), true, (node) => index.openSpan(node));
+      const plain = buildRows(shown, new Set(), true);
+      expect(fast.count).toBe(plain.count);
+      expect(rowList(fast)).toEqual(rowList(plain));
+      for (const row of rowList(plain)) {
+        expect(fast.indexOf(row.node.path)).toBe(plain.indexOf(row.node.path));
+      }
+    },
+  );
+
+  it("gives the same matches narrowing a few candidates or scanning every name", () => {
+    const index = new SearchIndex(mixed);
+    for (const [wider, query] of [
+      ["x", "x3"],
+      [".wav", "x"],
+      ["1", "x1"],
+      ["z", "z.wav"],
+    ]) {
+      const among = index.matching(wider, null);
+      expect(index.matching(query, among)).toEqual(index.matching(query, null));
+      expect(index.matching(query, among.slice(0, 1))).toEqual(
+        index.matching(query, null).filter((place) => among.slice(0, 1).includes(place)),
+      );
+    }
+  });
+
+  it("finds a query at the start and end of names and never across two names", () => {
+    const index = new SearchIndex(mixed);
+    const names = (query: string) =>
+      rowList(buildRows(index.shownTree(index.matching(query, null)), new Set(), true))
+        .filter((row) => row.node.kind === "file")
+        .map((row) => row.node.name);
+    expect(names("x1")).toEqual(["x1.wav"]);
+    expect(names("wav")).toHaveLength(7);
+    // "x2.wav" is followed by "y1.wav": the end of one name and the start of the next.
+    expect(names("wavy")).toEqual([]);
+    expect(names("v\u0000")).toEqual([]);
   });
 });

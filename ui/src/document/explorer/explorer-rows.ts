@@ -24,9 +24,14 @@ export class ExplorerRows {
   private readonly spans = new Map<AudioNode, number>();
   readonly count: number;
 
+  /**
+   * `knownSpan`, when given, answers the span of some directories at once (those of a tree
+   * already measured); it must agree with `isOpen`.
+   */
   constructor(
     private readonly isOpen: (directory: AudioNode) => boolean,
     private readonly root: AudioNode | null,
+    private readonly knownSpan: (directory: AudioNode) => number | undefined = () => undefined,
   ) {
     this.count = root === null ? 0 : this.measure(root);
   }
@@ -73,6 +78,8 @@ export class ExplorerRows {
 
   private measure(node: AudioNode): number {
     if (node.kind !== "directory") return 1;
+    const known = this.knownSpan(node);
+    if (known !== undefined) return known;
     let span = 1;
     if (this.isOpen(node)) {
       for (const child of node.children)
@@ -83,7 +90,7 @@ export class ExplorerRows {
   }
 
   private span(node: AudioNode): number {
-    return node.kind === "directory" ? (this.spans.get(node) ?? 1) : 1;
+    return node.kind === "directory" ? (this.spans.get(node) ?? this.knownSpan(node) ?? 1) : 1;
   }
 
   /** Row `index` and where it sits: the walk goes down through the directories spanning it. */
@@ -139,17 +146,18 @@ export function allDirectoryPaths(tree: AudioNode): Set<string> {
 
 /**
  * The rows of `tree`. While a query is active every directory counts as open, whatever the
- * user's expanded set says; the set itself is only read.
+ * user's expanded set says; the set itself is only read. `openSpan` may answer, for directories
+ * it knows, the rows they span with every directory open: a search then measures only the
+ * directories it changed.
  */
 export function buildRows(
   tree: AudioNode | null,
   expanded: ReadonlySet<string>,
   queryActive: boolean,
+  openSpan?: (directory: AudioNode) => number | undefined,
 ): ExplorerRows {
-  return new ExplorerRows(
-    queryActive ? () => true : (directory) => expanded.has(directory.path),
-    tree,
-  );
+  if (queryActive) return new ExplorerRows(() => true, tree, openSpan);
+  return new ExplorerRows((directory) => expanded.has(directory.path), tree);
 }
 
 /** The directory paths from the root down to the file's parent, or null when it is not in the tree. */

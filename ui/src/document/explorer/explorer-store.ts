@@ -56,6 +56,14 @@ export class ExplorerStore {
   private readonly listeners = new Set<() => void>();
   private drag: ResizeDrag | null = null;
   private filtered: FilteredTree | null = null;
+  /**
+   * Rows of searched trees (every directory open), by shown tree: erasing a letter or typing it
+   * again finds them made. Only the index's kept results hold those trees alive.
+   */
+  private searchedRows = new WeakMap<AudioNode, ExplorerRows>();
+  /** The last rows made from the user's expanded set, for the empty query coming back. */
+  private ownRows: { tree: AudioNode; expanded: ReadonlySet<string>; rows: ExplorerRows } | null =
+    null;
   private stopIndexing = () => {};
 
   constructor(
@@ -253,6 +261,25 @@ export class ExplorerStore {
     writeStoredText(this.storage, STORAGE_KEYS.sidebarWidth, String(widthPx));
   }
 
+  private rowsOf(filtered: FilteredTree | null, expanded: ReadonlySet<string>): ExplorerRows {
+    const shown = filtered?.shown ?? null;
+    if (filtered === null || shown === null) return buildRows(shown, expanded, false);
+    if (filtered.query === "") {
+      const own = this.ownRows;
+      if (own !== null && own.tree === shown && own.expanded === expanded) return own.rows;
+      const rows = buildRows(shown, expanded, false);
+      this.ownRows = { tree: shown, expanded, rows };
+      return rows;
+    }
+    let rows = this.searchedRows.get(shown);
+    if (rows === undefined) {
+      const { index } = filtered;
+      rows = buildRows(shown, expanded, true, (directory) => index.openSpan(directory));
+      this.searchedRows.set(shown, rows);
+    }
+    return rows;
+  }
+
   /** Rows are rebuilt only when the tree, the query or (outside a search) the expanded set change. */
   private update(patch: Partial<ExplorerState>): void {
     const previous = this.state;
@@ -265,8 +292,7 @@ export class ExplorerStore {
       (!queryActive && next.expanded !== previous.expanded);
     if (rowsStale) {
       this.filtered = next.tree === null ? null : refilterTree(this.filtered, next.tree, query);
-      const shown = this.filtered?.shown ?? null;
-      next = { ...next, queryActive, rows: buildRows(shown, next.expanded, queryActive) };
+      next = { ...next, queryActive, rows: this.rowsOf(this.filtered, next.expanded) };
     }
     const changed = (Object.keys(next) as (keyof ExplorerState)[]).some(
       (key) => next[key] !== previous[key],

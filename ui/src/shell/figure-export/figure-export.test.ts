@@ -2,7 +2,11 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { composeFigure } from "../../analysis/figure/compose-figure";
 import { ONE_WHITE_PIXEL_PNG as PNG } from "../../analysis/figure/figure-test-support";
 import { encodeFigureBytes, type FigureFormat } from "../../analysis/figure/encode-figure";
-import type { SpectrogramPicture } from "../../analysis/render-graph-for-export";
+import type {
+  ExportGraphRequest,
+  GraphPicture,
+  SpectrogramPicture,
+} from "../../analysis/render-graph-for-export";
 import { CommandError } from "../../platform/invoke";
 import type { PrintResult } from "../../platform/windows";
 import {
@@ -77,6 +81,37 @@ function pictureDrawing(size: { width: number; height: number }): SpectrogramPic
   };
 }
 
+/** A picture of the requested graph at the requested size. */
+function picture(request: ExportGraphRequest): GraphPicture {
+  if (request.kind === "spectrogram") {
+    return { kind: "spectrogram", spectrogram: { tiles: [], drawing: pictureDrawing(request) } };
+  }
+  const { width, height, scale } = request;
+  return {
+    kind: "waveform",
+    waveform: {
+      inputs: {
+        samples: new Float32Array(4),
+        channelStartSample: 0,
+        sampleRate: 4,
+        viewStart: 0,
+        viewDuration: 1,
+        width,
+        height,
+        amplitudeScale: "fixed",
+        connectSamples: false,
+      },
+      style: {
+        backgroundColor: "#fff",
+        zeroLineColor: "#000",
+        color: "#00f",
+        showZeroLine: false,
+        visualScale: scale,
+      },
+    },
+  };
+}
+
 function harness(save: (format: FigureFormat, bytes: Uint8Array) => Promise<unknown>) {
   const canvases: ExportCanvas[] = [];
   const rendered: unknown[] = [];
@@ -130,7 +165,6 @@ function harness(save: (format: FigureFormat, bytes: Uint8Array) => Promise<unkn
     showError: (key) => errors.push(key),
     closeMenu: () => events.push("close-menu"),
     windowSize: () => ({ width: 1280, height: 800 }),
-    nextFrame: () => Promise.resolve(),
     printing: {
       rootClasses: {
         add: (name: string) => rootClasses.add(name),
@@ -150,7 +184,7 @@ function harness(save: (format: FigureFormat, bytes: Uint8Array) => Promise<unkn
   };
   const exporter = new FigureExport(options);
   const graphs = [graph("spectrogram", 0)];
-  // The drawing has spectrogram pictures only while `picturesHeld` is set.
+  // The drawing has pictures only while `held` is set.
   const pictures = { held: false, asked: [] as unknown[] };
   exporter.attachGraphs({
     displayedGraphs: () => graphs,
@@ -158,9 +192,9 @@ function harness(save: (format: FigureFormat, bytes: Uint8Array) => Promise<unkn
       rendered.push(request);
       return renderedImage;
     },
-    spectrogramPictureForExport: (request) => {
+    graphPictureForExport: (request) => {
       pictures.asked.push(request);
-      return pictures.held ? { tiles: [], drawing: pictureDrawing(request) } : null;
+      return pictures.held ? picture(request) : null;
     },
   });
   return {
@@ -207,12 +241,11 @@ describe("FigureExport", () => {
     h.exporter.openCanvasExportDialog();
     await h.exporter.exportDisplayedCanvas();
     expect([h.canvases[0].width, h.canvases[0].height]).toEqual([3000, 1400]);
-    expect(h.rendered).toEqual([
-      { kind: "spectrogram", lane: 0, width: 2724, height: expect.any(Number), scale: 3 },
-    ]);
-    // The figure is composed from the graph drawn at the export size, laid out by the on-screen size.
-    expect(h.jobs[0].panels.map((p) => [p.drawing, p.drawingSize])).toEqual([
-      [renderedImage, { width: 908, height: 400 }],
+    // Without a picture nothing is drawn at the export size here: the on-screen drawing stands
+    // in, laid out by its on-screen size.
+    expect(h.rendered).toEqual([]);
+    expect(h.jobs[0].panels.map((p) => [p.drawing, p.drawingSize, p.picture])).toEqual([
+      [screenImage, { width: 908, height: 400 }, null],
     ]);
     const written = saved as { format: FigureFormat; bytes: Uint8Array } | null;
     if (written === null) throw new Error("nothing saved");
@@ -223,25 +256,24 @@ describe("FigureExport", () => {
     expect(h.exporter.getSnapshot()).toMatchObject({ dialogOpen: false, saving: false });
   });
 
-  it("leaves spectrograms to the composer as pictures at the graph's pixel size", async () => {
+  it("leaves every graph to the composer as its picture at the graph's pixel size", async () => {
     const h = harness(() => Promise.resolve("/tmp/figure.png"));
     h.graphs.splice(0, 1, graph("waveform", 0), graph("spectrogram", 0));
     h.pictures.held = true;
     h.exporter.openCanvasExportDialog();
     await h.exporter.exportDisplayedCanvas();
     const [waveform, spectrogram] = h.jobs[0].panels;
-    expect(h.rendered).toEqual([
-      { kind: "waveform", lane: 0, width: 2724, height: expect.any(Number), scale: 3 },
+    expect(h.rendered).toEqual([]);
+    const request = { lane: 0, width: 2724, height: expect.any(Number), scale: 3 };
+    expect(h.pictures.asked).toEqual([
+      { kind: "waveform", ...request },
+      { kind: "spectrogram", ...request },
     ]);
-    expect(h.pictures.asked).toEqual([{ lane: 0, width: 2724, height: expect.any(Number) }]);
-    expect([waveform.drawing, waveform.picture]).toEqual([renderedImage, null]);
-    // The spectrogram's on-screen drawing stays the fallback; its picture has the asked size.
-    const [asked] = h.pictures.asked as { width: number; height: number }[];
-    expect(spectrogram.drawing).toBe(screenImage);
-    expect(spectrogram.picture?.drawing.pixelSize).toEqual({
-      width: asked.width,
-      height: asked.height,
-    });
+    // The on-screen drawings stay the fallback; the pictures have the asked sizes.
+    const [forWaveform, forSpectrogram] = h.pictures.asked as ExportGraphRequest[];
+    expect([waveform.drawing, spectrogram.drawing]).toEqual([screenImage, screenImage]);
+    expect(waveform.picture).toEqual(picture(forWaveform));
+    expect(spectrogram.picture).toEqual(picture(forSpectrogram));
   });
 
   it.each([

@@ -16,10 +16,7 @@ import {
   type FigurePanelKind,
   type FigureSceneInputs,
 } from "../../analysis/figure/figure-panels";
-import type {
-  ExportGraphRequest,
-  SpectrogramPicture,
-} from "../../analysis/render-graph-for-export";
+import type { ExportGraphRequest, GraphPicture } from "../../analysis/render-graph-for-export";
 import { isDialogCancelled } from "../../platform/invoke";
 import type { PrintResult } from "../../platform/windows";
 import {
@@ -56,10 +53,8 @@ export interface DisplayedGraphSource {
   /** Every shown graph in screen order: per channel its oscillogram, then its spectrogram. */
   displayedGraphs(): DisplayedGraph[];
   renderGraphForExport(request: ExportGraphRequest): ExportImage | null;
-  /** A spectrogram at that size as what it is drawn from, so that another thread can draw it. */
-  spectrogramPictureForExport(
-    request: Omit<ExportGraphRequest, "kind" | "scale">,
-  ): SpectrogramPicture | null;
+  /** The same graph as what it is drawn from, so that another thread can draw it. */
+  graphPictureForExport(request: ExportGraphRequest): GraphPicture | null;
 }
 
 export interface FigureExportState {
@@ -71,11 +66,11 @@ export interface FigureExportState {
 }
 
 /**
- * A figure panel whose graph at the figure's pixel size is either drawn already (`drawing`) or
- * left for the composer to draw from its spectrogram picture.
+ * A figure panel whose graph at the figure's pixel size is left for the composer to draw from its
+ * picture; without one the composer uses the on-screen `drawing`.
  */
 export type FigureJobPanel<I> = Omit<FigurePanel<I>, "render"> & {
-  readonly picture: SpectrogramPicture | null;
+  readonly picture: GraphPicture | null;
 };
 
 /** A figure to compose and encode: its panels, its size, title flag, format and resolution. */
@@ -102,8 +97,6 @@ export interface FigureExportOptions<C extends ExportCanvas> {
   readonly showError: (key: "error.saveCanvas") => void;
   readonly closeMenu: () => void;
   readonly windowSize: () => { readonly width: number; readonly height: number };
-  /** Lets the window paint once; the export draws one oscillogram per frame. */
-  readonly nextFrame: () => Promise<void>;
   readonly printing: {
     readonly rootClasses: Pick<DOMTokenList, "add" | "remove">;
     /** Shows the graphs as pictures of their pixels for print; resolves with the call undoing it. */
@@ -113,10 +106,12 @@ export interface FigureExportOptions<C extends ExportCanvas> {
   };
 }
 
-/** A displayed graph as a figure panel, with the way to its spectrogram picture at a pixel size. */
-type SourcePanel = FigurePanel<ExportImage> & {
-  readonly picture: (width: number, height: number) => SpectrogramPicture | null;
-};
+/** A displayed graph as a figure panel without its graph, and the ways to draw or picture it. */
+interface SourcePanel {
+  readonly panel: Omit<FigurePanel<ExportImage>, "render">;
+  readonly render: FigurePanel<ExportImage>["render"];
+  readonly picture: (width: number, height: number, scale: number) => GraphPicture | null;
+}
 
 export class FigureExport<C extends ExportCanvas = ExportCanvas> {
   private state: FigureExportState = {
@@ -185,17 +180,17 @@ export class FigureExport<C extends ExportCanvas = ExportCanvas> {
   /** The figure composed at `width` × `height` pixels, or null without a displayed graph. */
   createDisplayedCanvasPreview(width: number, height: number): C | null {
     return composeFigure(
-      this.panels(),
+      this.panels().map(({ panel, render }) => ({ ...panel, render })),
       { width, height, showTitle: this.state.settings.canvasExportShowTitle },
       this.options.createCanvas,
     );
   }
 
   /**
-   * Draws the oscillograms at the export size one per frame and leaves the spectrograms to the
-   * composer, which draws them from their tiles; has the figure composed and encoded, and hands
-   * the bytes to the core's save dialog; closes the dialog once saved. A cancelled dialog keeps it
-   * open silently.
+   * Leaves every graph to the composer, which draws it at the export size from its picture (the
+   * spectrogram's tiles, the oscillogram's samples), so that no graph is drawn at that size on
+   * this thread; has the figure composed and encoded, and hands the bytes to the core's save
+   * dialog; closes the dialog once saved. A cancelled dialog keeps it open silently.
    */
   async exportDisplayedCanvas(): Promise<void> {
     if (this.state.saving) return;
@@ -203,21 +198,16 @@ export class FigureExport<C extends ExportCanvas = ExportCanvas> {
     const size = { width: settings.canvasExportWidth, height: settings.canvasExportHeight };
     this.set({ saving: true });
     try {
-      const panels = panelsWithArea(this.panels());
-      const layout = figurePanelLayout(panels, size);
+      const panels = this.panels().filter(({ panel }) => panelsWithArea([panel]).length > 0);
+      const layout = figurePanelLayout(
+        panels.map(({ panel }) => panel),
+        size,
+      );
       if (layout === null) return;
-      const drawn: FigureJobPanel<ExportImage>[] = [];
-      for (const [index, { render, picture, ...panel }] of panels.entries()) {
+      const drawn = panels.map(({ panel, picture }, index) => {
         const pixels = graphPixelSize(layout, index);
-        const spectrogram = picture(pixels.width, pixels.height);
-        if (spectrogram !== null) {
-          drawn.push({ ...panel, picture: spectrogram });
-          continue;
-        }
-        const drawing = render(pixels.width, pixels.height, layout.scale) ?? panel.drawing;
-        drawn.push({ ...panel, drawing, picture: null });
-        await this.options.nextFrame();
-      }
+        return { ...panel, picture: picture(pixels.width, pixels.height, layout.scale) };
+      });
       const encoded = await this.options.composeAndEncode({
         panels: drawn,
         ...size,
@@ -269,15 +259,15 @@ export class FigureExport<C extends ExportCanvas = ExportCanvas> {
     if (source === null) return [];
     const scene = this.options.scene();
     return source.displayedGraphs().map((graph) => ({
-      ...figurePanelDecor(graph.kind, scene, graph.size),
-      drawing: graph.drawing,
-      drawingSize: graph.size,
+      panel: {
+        ...figurePanelDecor(graph.kind, scene, graph.size),
+        drawing: graph.drawing,
+        drawingSize: graph.size,
+      },
       render: (width, height, scale) =>
         source.renderGraphForExport({ kind: graph.kind, lane: graph.lane, width, height, scale }),
-      picture: (width, height) =>
-        graph.kind === "spectrogram"
-          ? source.spectrogramPictureForExport({ lane: graph.lane, width, height })
-          : null,
+      picture: (width, height, scale) =>
+        source.graphPictureForExport({ kind: graph.kind, lane: graph.lane, width, height, scale }),
     }));
   }
 

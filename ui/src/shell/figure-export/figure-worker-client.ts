@@ -1,6 +1,7 @@
 // Composes and encodes figures in one worker kept for the page's life, started when the dialog
-// first opens so that loading it does not count against the first export. Each panel's graph drawn
-// here becomes a bitmap, and each spectrogram's tiles are packed; both are transferred, not copied.
+// first opens so that loading it does not count against the first export. Each panel's picture is
+// packed and transferred, not copied; only a panel without one sends its on-screen drawing, as a
+// bitmap.
 import type { EncodeResult } from "../../analysis/figure/encode-figure";
 import {
   packPicture,
@@ -51,13 +52,15 @@ export function prepareFigureWorker(): void {
 export async function composeFigureInWorker(job: FigureJob<ExportImage>): Promise<EncodeResult> {
   const transfer: Transferable[] = [];
   const panels: FigureWorkerPanel[] = await Promise.all(
-    job.panels.map(async (panel) => {
-      const drawing = await createImageBitmap(panel.drawing);
-      transfer.push(drawing);
-      if (panel.picture === null) return { ...panel, drawing, picture: null };
-      const packed = packPicture(panel.picture);
+    job.panels.map(async ({ drawing, picture, ...panel }) => {
+      if (picture === null) {
+        const bitmap = await createImageBitmap(drawing);
+        transfer.push(bitmap);
+        return { ...panel, drawing: bitmap, picture: null };
+      }
+      const packed = packPicture(picture);
       transfer.push(...packed.transfer);
-      return { ...panel, drawing, picture: packed.picture };
+      return { ...panel, drawing: null, picture: packed.picture };
     }),
   );
   const target = figureWorker();

@@ -1,7 +1,7 @@
 // Makes the main window's figure export with the page's facilities: canvases, the figure worker,
-// the core's "save_canvas_file" command, animation frames, the core's print operation with the
-// graphs' pictures shown for it, and the view, settings and language the figure is drawn with. The
-// operations themselves are FigureExport's.
+// the core's "save_canvas_file" command, the core's print operation with the graphs' pictures
+// shown for it, and the view, settings and language the figure is drawn with. The operations
+// themselves are FigureExport's.
 import type { FigureFormat } from "../../analysis/figure/encode-figure";
 import { translate } from "../../i18n/translate";
 import { invokeCommand } from "../../platform/invoke";
@@ -47,7 +47,6 @@ export function createMainWindowFigureExport(options: {
     showError: (key) => frame.showError(key),
     closeMenu: options.closeMenu,
     windowSize: () => ({ width: window.innerWidth, height: window.innerHeight }),
-    nextFrame: () => new Promise((resolve) => window.requestAnimationFrame(() => resolve())),
     printing: {
       rootClasses: window.document.documentElement.classList,
       showSnapshots: () =>

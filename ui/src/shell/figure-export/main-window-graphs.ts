@@ -2,10 +2,7 @@
 // stage and the drawing that renders them again at any size. Made by the window's view, which
 // owns both, and attached to the figure export while they exist.
 import { visibleChannelEntries, type ChannelSwitches } from "../../analysis/graph-layout";
-import type {
-  ExportGraphRequest,
-  SpectrogramPicture,
-} from "../../analysis/render-graph-for-export";
+import type { ExportGraphRequest, GraphPicture } from "../../analysis/render-graph-for-export";
 import { displayedGraphs } from "./displayed-graphs";
 import type { DisplayedGraphSource } from "./figure-export";
 
@@ -13,9 +10,7 @@ export function mainWindowGraphSource(options: {
   readonly stage: ParentNode;
   readonly drawing: {
     renderGraphForExport(request: ExportGraphRequest): HTMLCanvasElement | null;
-    spectrogramPictureForExport(
-      request: Omit<ExportGraphRequest, "kind" | "scale">,
-    ): SpectrogramPicture | null;
+    graphPictureForExport(request: ExportGraphRequest): GraphPicture | null;
   };
   /** The document's channels; a document without samples has no graph, only its placeholder. */
   readonly channels: () => {
@@ -37,6 +32,6 @@ export function mainWindowGraphSource(options: {
       );
     },
     renderGraphForExport: (request) => options.drawing.renderGraphForExport(request),
-    spectrogramPictureForExport: (request) => options.drawing.spectrogramPictureForExport(request),
+    graphPictureForExport: (request) => options.drawing.graphPictureForExport(request),
   };
 }

@@ -5,6 +5,7 @@
 
 import {
   useEffect,
+  useLayoutEffect,
   useMemo,
   useRef,
   useState,
@@ -25,6 +26,7 @@ import {
 } from "../../analysis/power-spectrum/spectrum-plot";
 import { powerSpectrumCsv } from "../../analysis/power-spectrum/spectrum-csv";
 import type { PowerSpectrumPoint } from "../../analysis/power-spectrum/power-spectrum-types";
+import { animationFrames } from "../../analysis/graph-drawing/graph-drawing";
 import type { TranslationKey } from "../../i18n/en";
 import { formatFrequency } from "../../i18n/formatters";
 import { useLocalization } from "../../i18n/localization-context";
@@ -32,6 +34,7 @@ import { invokeCommand, isDialogCancelled } from "../../platform/invoke";
 import { FFT_SIZES } from "../../settings/settings-types";
 import type { PageAppearance } from "../windows/page-appearance";
 import type { PowerSpectrumPageModel } from "./power-spectrum-page-model";
+import { framePacedDrawing, type FramePacedDrawing } from "./frame-paced-drawing";
 import "./power-spectrum-page.css";
 
 const CURVE_COLOUR = "#197b9d";
@@ -101,24 +104,30 @@ export function PowerSpectrumPage(props: {
   const peak = useMemo(() => (values === null ? null : findPeak(values)), [values]);
   const drawn = loading ? null : values;
 
-  // Redrawn when the result, the size or the theme changes, at most once per display frame.
-  useEffect(() => {
+  // One pacer for the canvas's life: a resize redraws, at most once per display frame.
+  const latestDrawing = useRef<() => void>(() => undefined);
+  const pacing = useRef<FramePacedDrawing | null>(null);
+  useLayoutEffect(() => {
     const canvas = canvasRef.current;
     if (canvas === null) return;
-    let frame: number | null = null;
-    const schedule = () => {
-      frame ??= window.requestAnimationFrame(() => {
-        frame = null;
-        drawPlot(canvas, drawn, band, mapping, darkTheme);
-      });
-    };
-    schedule();
-    const observer = new ResizeObserver(schedule);
+    const pacer = framePacedDrawing(() => latestDrawing.current(), animationFrames);
+    pacing.current = pacer;
+    const observer = new ResizeObserver(() => pacer.request());
     observer.observe(canvas);
     return () => {
       observer.disconnect();
-      if (frame !== null) window.cancelAnimationFrame(frame);
+      pacer.cancel();
+      pacing.current = null;
     };
+  }, []);
+
+  // A new result or theme is drawn in the same task that brought it, unless this frame already
+  // has a drawing; then the frame's end draws the latest.
+  useLayoutEffect(() => {
+    const canvas = canvasRef.current;
+    if (canvas === null) return;
+    latestDrawing.current = () => drawPlot(canvas, drawn, band, mapping, darkTheme);
+    pacing.current?.request();
   }, [drawn, band.fmin, band.fmax, mapping, darkTheme]); // eslint-disable-line react-hooks/exhaustive-deps -- the band is compared by its two numbers
 
   const onPointerMove = (event: PointerEvent<HTMLCanvasElement>) => {
