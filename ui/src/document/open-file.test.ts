@@ -163,6 +163,26 @@ describe("opening a file", () => {
     expect(core.rangeReads).toHaveLength(2);
   });
 
+  it("asks for the first read as soon as the format is known, before the recorder metadata", async () => {
+    const { core, controller, store } = documentHarness({ "/a.wav": patternFile(1, 8000, 800) });
+    let answerRecorder = (): void => undefined;
+    vi.spyOn(core, "readWavRecorderMetadata").mockReturnValue(
+      new Promise((resolve) => {
+        answerRecorder = () => resolve({ guano: [], info: [] });
+      }),
+    );
+    const opening = controller.openFile(fileNode("/a.wav"));
+    await vi.advanceTimersByTimeAsync(0);
+    expect(core.rangeReads).toEqual([{ path: "/a.wav", start: 0, count: 800 }]);
+    expect(store.getSnapshot().activeFile).toBeNull();
+
+    answerRecorder();
+    await opening;
+    expect(store.getSnapshot().activeFile?.path).toBe("/a.wav");
+    expect(store.getSnapshot().channels[0]).toHaveLength(800);
+    expect(core.rangeReads).toHaveLength(1);
+  });
+
   it("lets only the newest open reach the document", async () => {
     const { core, host, controller, store } = documentHarness({
       "/a.wav": patternFile(1, 8000, 800),

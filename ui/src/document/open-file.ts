@@ -68,15 +68,20 @@ export class FileOpener {
     let timeline: EditTimeline;
     let preview: SampleBlock | null = null;
     try {
-      const [format, recorder] = await Promise.all([
-        commands.readWavMetadata(node.path),
-        recorderRead,
-      ]);
-      metadata = format;
+      metadata = await commands.readWavMetadata(node.path);
       if (!current()) return;
-      ({ plan, timeline } = this.resetForFile(node, metadata, recorder));
-      if (plan.previewFrames > 0) {
-        const block = await this.deps.readFileRange(node.path, 0, plan.previewFrames);
+      plan = this.initialReadPlan(metadata);
+      // The first read needs only the format: it travels while the recorder metadata comes in
+      // and the document is reset, instead of after them.
+      const firstRead =
+        plan.previewFrames > 0 ? this.deps.readFileRange(node.path, 0, plan.previewFrames) : null;
+      // Awaited below; a refusal that comes before then is not an unhandled one.
+      firstRead?.catch(() => undefined);
+      const recorder = await recorderRead;
+      if (!current()) return;
+      timeline = this.resetForFile(node, metadata, recorder, plan);
+      if (firstRead !== null) {
+        const block = await firstRead;
         if (!current()) return;
         preview = block;
         store.update((state) => previewExtended(state, block));
@@ -102,19 +107,24 @@ export class FileOpener {
     }, 0);
   }
 
+  /** How much of the file is read first, and the first view's duration. */
+  private initialReadPlan(metadata: WavFileMetadata): InitialReadPlan {
+    return planInitialRead(
+      metadata,
+      initialViewDuration(metadata.duration, this.deps.host.graphDefaultDurationMs()),
+    );
+  }
+
   /** Makes the file the document, empty of samples, with the view at its start. */
   private resetForFile(
     node: AudioNode,
     metadata: WavFileMetadata,
     recorder: RecorderMetadata,
-  ): { plan: InitialReadPlan; timeline: EditTimeline } {
+    plan: InitialReadPlan,
+  ): EditTimeline {
     const { store, host } = this.deps;
     const rate = metadata.sampleRate;
     const timeline = createFileTimeline(node.path, metadata);
-    const plan = planInitialRead(
-      metadata,
-      initialViewDuration(metadata.duration, host.graphDefaultDurationMs()),
-    );
     const timeExpansion = this.timeExpansionFor(rate, recorder);
 
     host.installAudioPlayback([], rate);
@@ -139,7 +149,7 @@ export class FileOpener {
       duration: plan.viewDuration,
       sampleRate: rate,
     });
-    return { plan, timeline };
+    return timeline;
   }
 
   private async loadWholeFile(
