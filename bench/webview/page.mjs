@@ -74,6 +74,19 @@ function safeRead(file) {
 }
 
 /**
+ * A /proc stat line as its command name and the fields from the state on, or null. The name is
+ * cut at the last parenthesis, since a thread's name may hold spaces and parentheses itself.
+ */
+function parseStat(text) {
+  const close = text.lastIndexOf(")");
+  if (close < 0) return null;
+  return {
+    name: text.slice(text.indexOf("(") + 1, close),
+    fields: text.slice(close + 2).split(" "),
+  };
+}
+
+/**
  * CPU ticks (user and system) of every thread under `pid` and its descendants, keyed by
  * "process/thread" names; threads of one name in one process are summed.
  */
@@ -82,13 +95,11 @@ export function threadTicks(pid) {
   for (const each of descendants(pid)) {
     const processName = safeRead(`/proc/${each}/comm`).trim();
     for (const tid of safeList(`/proc/${each}/task`)) {
-      const stat = safeRead(`/proc/${each}/task/${tid}/stat`);
-      const close = stat.lastIndexOf(")");
-      if (close < 0) continue;
-      // After the name come the fields from the state on; utime and stime are the 12th and 13th.
-      const fields = stat.slice(close + 2).split(" ");
-      const key = `${processName}/${stat.slice(stat.indexOf("(") + 1, close)}`;
-      ticks.set(key, (ticks.get(key) ?? 0) + Number(fields[11]) + Number(fields[12]));
+      const stat = parseStat(safeRead(`/proc/${each}/task/${tid}/stat`));
+      if (stat === null) continue;
+      // utime and stime are the 12th and 13th fields from the state on.
+      const key = `${processName}/${stat.name}`;
+      ticks.set(key, (ticks.get(key) ?? 0) + Number(stat.fields[11]) + Number(stat.fields[12]));
     }
   }
   return ticks;
@@ -124,9 +135,8 @@ export function webProcessCounters(pid) {
   const totals = { faults: 0, cpuMs: 0, waitMs: 0 };
   for (const each of descendants(pid)) {
     if (!/^Name:\s+WebKitWebProces/m.test(safeRead(`/proc/${each}/status`))) continue;
-    // The fields after the command's closing parenthesis start at the state, field 3.
-    const fields = safeRead(`/proc/${each}/stat`).split(") ")[1]?.split(" ") ?? [];
-    totals.faults += Number(fields[7] ?? 0);
+    // Minor faults are the 8th field from the state on.
+    totals.faults += Number(parseStat(safeRead(`/proc/${each}/stat`))?.fields[7] ?? 0);
     for (const thread of safeList(`/proc/${each}/task`)) {
       const [run = 0, wait = 0] = safeRead(`/proc/${each}/task/${thread}/schedstat`)
         .split(" ")

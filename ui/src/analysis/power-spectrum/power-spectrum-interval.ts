@@ -96,15 +96,13 @@ export function spanSamplesInMemory(
 }
 
 /**
- * The samples of the span: from memory when it holds the whole span, else read through the
- * document. Null when the source cannot cover the span.
+ * The samples of the span read through the document, for a span memory does not hold whole
+ * (`spanSamplesInMemory` answers the others at once). Null when the source cannot cover it.
  */
 export async function readSpanSamples(
   document: SpectrumDocument,
   span: SampleSpan,
 ): Promise<Float32Array<ArrayBuffer> | null> {
-  const held = spanSamplesInMemory(document, span);
-  if (held !== null) return held;
   const { startSample, count, interval } = span;
   const block = await document.readAudioRange(startSample, count);
   if (block.startSample !== startSample || block.sampleCount < count) return null;
