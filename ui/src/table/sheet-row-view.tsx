@@ -57,7 +57,7 @@ export interface SheetRowProps {
 
 export const SheetRowView = memo(function SheetRowView(props: SheetRowProps) {
   const { controller, events, row, cells, fill } = props;
-  const classes = ["sheet-row", "sheet-data-row"];
+  const classes = ["sheet-row"];
   if (props.highlighted) classes.push("highlighted");
   if (props.reviewed) classes.push("reviewed");
   return (
