@@ -271,9 +271,7 @@ describe("figure export", () => {
     );
     await driver.waitUntil(
       () =>
-        driver.execute(
-          `return document.querySelectorAll('[role=dialog] [role=img] canvas').length;`,
-        ),
+        driver.execute(`return document.querySelectorAll('[role=dialog] [role=img] img').length;`),
       (count) => count === 1,
       { what: "the preview" },
     );

@@ -55,13 +55,32 @@ function FigurePreview(props: { exporter: FigureExport<HTMLCanvasElement> }) {
     const element = holder.current;
     if (element === null) return;
     const size = previewSize(width, height, previewLimits);
+    let canvas: HTMLCanvasElement | null = null;
     try {
-      const canvas = props.exporter.createDisplayedCanvasPreview(size.width, size.height);
-      element.replaceChildren(...(canvas === null ? [] : [canvas]));
+      canvas = props.exporter.createDisplayedCanvasPreview(size.width, size.height);
     } catch (error) {
       console.error("Unable to create the canvas export preview.", error);
-      element.replaceChildren();
     }
+    if (canvas === null) {
+      element.replaceChildren();
+      return;
+    }
+    // Shown as a picture, not as the canvas itself: a live canvas in the page holds its frames
+    // back for seconds while the figure worker draws and encodes a large figure.
+    let current = true;
+    let url: string | null = null;
+    canvas.toBlob((blob) => {
+      if (!current || blob === null) return;
+      url = URL.createObjectURL(blob);
+      const image = new Image(size.width, size.height);
+      image.alt = "";
+      image.src = url;
+      element.replaceChildren(image);
+    });
+    return () => {
+      current = false;
+      if (url !== null) URL.revokeObjectURL(url);
+    };
     // The resolution is listed because the preview is composed again when it changes.
   }, [props.exporter, width, height, dpi, showTitle, previewLimits]);
   return (
@@ -159,7 +178,7 @@ function SaveCanvasDialog(props: { exporter: FigureExport<HTMLCanvasElement> }) 
             {t("common.cancel")}
           </button>
           <button type="submit" className="primary" disabled={saving}>
-            {saving && <span className="spinner" aria-hidden="true" />}
+            {saving && <span className="figure-export-busy" aria-hidden="true" />}
             {t("common.save")}
           </button>
         </div>
