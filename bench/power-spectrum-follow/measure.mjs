@@ -2,8 +2,10 @@
 // each change until the new curve is painted there. The two windows are separate web processes,
 // so times are taken on the shared wall clock (timeOrigin + now) in each. The power spectrum
 // page is watched from outside: a wrapper on fillRect notes when the curve colour is painted.
-// Anchors from the same run: the display frame interval of the power spectrum page, and the
-// delivery time of an empty event from the main window to it (the floor of any update).
+// Anchors from the same run: the display frame interval of the power spectrum page, the delivery
+// time of an empty event from the main window to it (the floor of any update), and a recompute
+// asked from the power spectrum window without a selection change (the floor of the worker, the
+// relays and the paint, without the main window's own redraws of a selection change).
 import {
   machineLine,
   median,
@@ -69,7 +71,10 @@ function moveSelection(session, start) {
   );
 }
 
-/** The first update and the first paint of another interval than `before`, after `sentAt`. */
+/**
+ * The first update and the first paint of another interval than `before` (any interval when
+ * `before` is null), after `sentAt`.
+ */
 async function newCurveAfter(session, sentAt, before) {
   for (;;) {
     const found = await inWindow(
@@ -119,6 +124,22 @@ try {
     }
   }
 
+  // The same size asked again from the power spectrum window: recomputed at once (forced), with
+  // the selection, and so the main window's drawing, unchanged.
+  const recomputes = [];
+  for (let trial = 0; trial <= 30; trial += 1) {
+    await inWindow(session, "power-spectrum", watchPage);
+    const sentAt = await run(
+      session,
+      `const sentAt = performance.timeOrigin + performance.now();
+       await window.__veloran.emit('power-spectrum-fft-size-changed', { fftSize: args[0] });
+       return sentAt;`,
+      settings.fftSize,
+    );
+    const { total } = await newCurveAfter(session, sentAt, null);
+    if (trial > 0) recomputes.push(total);
+  }
+
   for (let ping = 0; ping < 30; ping += 1) {
     await inWindow(
       session,
@@ -142,12 +163,18 @@ try {
   );
   console.log(`all, in order (ms): ${latencies.map((value) => value.toFixed(0)).join(" ")}`);
   console.log(
+    `floor: recompute without a selection change, asked in the power spectrum window, to curve painted: p50 ${f(median(recomputes))} ms, p95 ${f(quantile(recomputes, 0.95))} ms`,
+  );
+  console.log(
     `anchors: frame interval ${f(frame)} ms; empty event main → power spectrum p50 ${f(median(pings))} ms, p95 ${f(pingP95)} ms (${pings.length} events)`,
   );
   console.log(
     `ratio p95 / frame interval: ${(p95 / frame).toFixed(2)}   (goal p95 ≤ ${GOAL_MS} ms, i.e. ≤ ${(GOAL_MS / frame).toFixed(2)} frames)`,
   );
   console.log(`ratio p95 / empty event p95: ${(p95 / pingP95).toFixed(2)}`);
+  console.log(
+    `ratio p95 / recompute floor p95: ${(p95 / quantile(recomputes, 0.95)).toFixed(2)}   (the main window's own work of a selection change)`,
+  );
 } finally {
   await app.quit();
 }

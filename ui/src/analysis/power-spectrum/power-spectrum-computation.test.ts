@@ -92,10 +92,16 @@ const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
 afterEach(() => vi.restoreAllMocks());
 
 describe("PowerSpectrumComputation", () => {
-  it("hands samples held in memory to the worker in the task of the change, and reads others first", async () => {
-    const { calculator, change, inputs } = setUp({}, true);
+  it("hands samples held in memory to the worker in the task of the change, before reporting loading, and reads others first", async () => {
+    const { calculator, change, inputs, log } = setUp({}, true);
+    const compute = calculator.compute;
+    vi.spyOn(calculator, "compute").mockImplementation((job) => {
+      log.push("job");
+      return compute(job);
+    });
     change({ selection: { start: 1, end: 2, channel: null } });
     expect(calculator.jobs.map(({ job }) => job.samples.length)).toEqual([1000]);
+    expect(log).toEqual(["job", "loading true"]);
     change({
       document: {
         ...inputs().document,

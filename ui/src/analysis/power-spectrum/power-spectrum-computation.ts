@@ -177,9 +177,12 @@ export class PowerSpectrumComputation {
     const number = this.counter;
     // Whatever the worker is computing is stale from now on.
     this.calculator.cancelRunning();
+    // The request goes to the worker before the loading state is stored and sent, so the worker
+    // starts while the main window is still busy with this change.
+    const running = this.run(inputs, number);
     this.begin();
     try {
-      const result = await this.run(inputs, number);
+      const result = await running;
       if (result !== null && this.isCurrent(number)) this.publisher.result(result);
     } catch (error) {
       console.error("Unable to compute the power spectrum.", error);

@@ -1,7 +1,7 @@
-import { describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { PowerSpectrumResult } from "../../analysis/power-spectrum/power-spectrum-types";
 import { fakeShell } from "../windows/fake-window-shell";
-import { PowerSpectrumPageModel } from "./power-spectrum-page-model";
+import { LOADING_NOTICE_DELAY_MS, PowerSpectrumPageModel } from "./power-spectrum-page-model";
 import { powerSpectrumPublisher } from "./power-spectrum-link";
 
 function result(fftSize: number, level = -40): PowerSpectrumResult {
@@ -63,7 +63,6 @@ describe("PowerSpectrumPageModel with the main window", () => {
 
     publisher.loading(true);
     await flush();
-    expect(model.getSnapshot().loading).toBe(true);
     expect(storage.map.get("veloran-power-spectrum-loading")).toBe("true");
 
     publisher.result(result(512, -12));
@@ -116,5 +115,61 @@ describe("PowerSpectrumPageModel with the main window", () => {
     await flush();
     expect(model.getSnapshot().result).toBeNull();
     expect(listener).not.toHaveBeenCalled();
+  });
+});
+
+describe("PowerSpectrumPageModel's loading notice", () => {
+  beforeEach(() => void vi.useFakeTimers());
+  afterEach(() => void vi.useRealTimers());
+
+  type Step = "start" | "result" | "end" | number;
+  it.each<[string, Step[], boolean[]]>([
+    ["never shows when the curve comes within the delay", ["start", 60, "result", "end", 500], []],
+    [
+      "shows once the computation outlasts the delay, until its curve",
+      ["start", LOADING_NOTICE_DELAY_MS - 1, 1, "result", "end"],
+      [true, false],
+    ],
+    [
+      "ends with a computation that brings no curve",
+      ["start", LOADING_NOTICE_DELAY_MS, "end", 500],
+      [true, false],
+    ],
+    ["is not shown for a computation that ended at once", ["start", "end", 500], []],
+  ])("%s", async (_name, steps, shown) => {
+    const { bus } = fakeShell();
+    const storage = storageWith({});
+    const model = new PowerSpectrumPageModel(bus, storage, null);
+    model.listen();
+    const publisher = powerSpectrumPublisher(storage, bus);
+    const seen: boolean[] = [];
+    model.subscribe(() => {
+      const { loading } = model.getSnapshot();
+      if (loading !== (seen.at(-1) ?? false)) seen.push(loading);
+    });
+    for (const step of steps) {
+      if (step === "start") publisher.loading(true);
+      else if (step === "end") publisher.loading(false);
+      else if (step === "result") publisher.result(result(512));
+      await vi.advanceTimersByTimeAsync(typeof step === "number" ? step : 0);
+    }
+    expect(seen).toEqual(shown);
+  });
+
+  it("keeps the cursor off while computing, before the notice shows", async () => {
+    const { bus } = fakeShell();
+    const storage = storageWith({ "veloran-power-spectrum": JSON.stringify(result(512)) });
+    const model = new PowerSpectrumPageModel(bus, storage, 512);
+    model.listen();
+    const reading = { frequency: 50, fraction: 0.25, decibels: -45 };
+    await bus.emit("power-spectrum-loading-state", { loading: true });
+    await vi.advanceTimersByTimeAsync(0);
+    model.setCursor(reading);
+    expect(model.getSnapshot()).toMatchObject({ loading: false, cursor: null });
+
+    await bus.emit("power-spectrum-update", result(512, -20));
+    await vi.advanceTimersByTimeAsync(0);
+    model.setCursor(reading);
+    expect(model.getSnapshot().cursor).toEqual(reading);
   });
 });

@@ -17,8 +17,16 @@ import { isFftSize } from "../../settings/settings-types";
 import { WINDOW_EVENTS } from "../windows/window-events";
 import type { EventBus, Unlisten } from "../windows/window-shell";
 
+/**
+ * How long a computation runs before the page shows the loading notice. A curve that follows the
+ * selection within this time replaces the previous one directly: a notice in between would only
+ * flash, and painting it delays the new curve by a display frame.
+ */
+export const LOADING_NOTICE_DELAY_MS = 100;
+
 export interface PowerSpectrumPageState {
   readonly result: PowerSpectrumResult | null;
+  /** Whether the loading notice is shown (the curve hidden). */
   readonly loading: boolean;
   readonly pickedFftSize: number | null;
   readonly cursor: CursorReading | null;
@@ -44,6 +52,9 @@ export function readStoredResult(
 export class PowerSpectrumPageModel {
   private state: PowerSpectrumPageState;
   private readonly listeners = new Set<() => void>();
+  /** The main window's last word: a computation is running. The notice follows after a delay. */
+  private computing: boolean;
+  private noticeTimer: ReturnType<typeof setTimeout> | null = null;
 
   constructor(
     private readonly bus: EventBus,
@@ -51,9 +62,11 @@ export class PowerSpectrumPageModel {
     addressFftSize: number | null,
   ) {
     const size = isFftSize(addressFftSize) ? addressFftSize : null;
+    // A window opening in the middle of a computation cannot tell how long it has run.
+    this.computing = readPowerSpectrumLoading(storage);
     this.state = {
       result: readStoredResult(storage, size),
-      loading: readPowerSpectrumLoading(storage),
+      loading: this.computing,
       pickedFftSize: null,
       cursor: null,
     };
@@ -73,18 +86,26 @@ export class PowerSpectrumPageModel {
     const stops = [
       this.bus.listen(WINDOW_EVENTS.powerSpectrumUpdate, (payload) => {
         const result = readPowerSpectrumResult(payload);
-        if (result !== null) this.commit({ result, loading: false });
+        if (result === null) return;
+        this.stopComputing();
+        this.commit({ result, loading: false });
       }),
       this.bus.listen(WINDOW_EVENTS.powerSpectrumLoadingState, (payload) => {
         const loading =
           typeof payload === "object" && payload !== null && "loading" in payload
             ? payload.loading
             : null;
-        if (loading === true) this.commit({ loading: true, cursor: null });
-        else if (loading === false) this.commit({ loading: false });
+        if (loading === true) this.startComputing();
+        else if (loading === false) {
+          this.stopComputing();
+          if (this.state.loading) this.commit({ loading: false });
+        }
       }),
     ];
-    return () => stops.forEach((stop) => stop());
+    return () => {
+      stops.forEach((stop) => stop());
+      this.stopComputing();
+    };
   }
 
   /** The selector: remembered here, and asked of the main window. */
@@ -98,9 +119,29 @@ export class PowerSpectrumPageModel {
 
   /** Ignored while loading or without a curve. */
   setCursor(cursor: CursorReading | null): void {
-    const { loading, result } = this.state;
-    if (cursor !== null && (loading || result === null || result.values.length === 0)) return;
+    const { result } = this.state;
+    if (cursor !== null && (this.computing || result === null || result.values.length === 0)) {
+      return;
+    }
     this.commit({ cursor });
+  }
+
+  /** The cursor goes at once; the notice only when the computation lasts. */
+  private startComputing(): void {
+    this.computing = true;
+    if (this.state.cursor !== null) this.commit({ cursor: null });
+    if (this.state.loading || this.noticeTimer !== null) return;
+    this.noticeTimer = setTimeout(() => {
+      this.noticeTimer = null;
+      this.commit({ loading: true });
+    }, LOADING_NOTICE_DELAY_MS);
+  }
+
+  private stopComputing(): void {
+    this.computing = false;
+    if (this.noticeTimer === null) return;
+    clearTimeout(this.noticeTimer);
+    this.noticeTimer = null;
   }
 
   private commit(patch: Partial<PowerSpectrumPageState>): void {
