@@ -2,6 +2,8 @@
 // from the Save call to the "veloran:figure-bytes-ready" mark, while a frame loop records the
 // longest gap between animation frames; the anchor is the same page encoding a 6000 × 2800
 // canvas holding that figure as PNG (toDataURL and base64 decoding), measured in the same run.
+// Beside the frame gap it prints a floor: the longest gap while a worker of the same page encodes
+// the same pixels as PNG and no export code runs, which is what this machine and engine allow.
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
@@ -27,7 +29,26 @@ const file = recording("mixed-384k-2s-stereo.wav", [
   "2",
 ]);
 
-const exportTimed = `
+// Page code: \`meterFrames(work)\` runs \`work\` (which answers when it ended, in page time) while a
+// frame loop records the longest gap between animation frames, the end included.
+const frameMeter = `
+  const meterFrames = async (work) => {
+    let longestGap = 0;
+    let last = 0;
+    let looping = true;
+    await new Promise((resolve) => requestAnimationFrame((now) => { last = now; resolve(); }));
+    const loop = (now) => {
+      longestGap = Math.max(longestGap, now - last);
+      last = now;
+      if (looping) requestAnimationFrame(loop);
+    };
+    requestAnimationFrame(loop);
+    const ended = await work();
+    looping = false;
+    return Math.max(longestGap, ended - last);
+  };`;
+
+const exportTimed = `${frameMeter}
   const exporter = window.__veloranAutomation.figureExport;
   performance.clearMarks('veloran:figure-bytes-ready');
   exporter.openCanvasExportDialog();
@@ -36,27 +57,55 @@ const exportTimed = `
   exporter.setResolution(600);
   exporter.setSize({ width: 6000, height: 2800 });
   const { canvasExportWidth, canvasExportHeight } = exporter.getSnapshot().settings;
-  let longestGap = 0;
-  let last = performance.now();
-  let looping = true;
-  const loop = (now) => {
-    longestGap = Math.max(longestGap, now - last);
-    last = now;
-    if (looping) requestAnimationFrame(loop);
-  };
-  await new Promise((resolve) => requestAnimationFrame((now) => { last = now; resolve(); }));
-  requestAnimationFrame(loop);
-  const started = performance.now();
-  const done = exporter.exportDisplayedCanvas();
-  while (performance.getEntriesByName('veloran:figure-bytes-ready', 'mark').length === 0) {
-    await new Promise((resolve) => setTimeout(resolve, 5));
-  }
+  let started = 0;
+  let done = null;
+  const longestGapMs = await meterFrames(async () => {
+    started = performance.now();
+    done = exporter.exportDisplayedCanvas();
+    while (performance.getEntriesByName('veloran:figure-bytes-ready', 'mark').length === 0) {
+      await new Promise((resolve) => setTimeout(resolve, 5));
+    }
+    return performance.getEntriesByName('veloran:figure-bytes-ready', 'mark')[0].startTime;
+  });
   const ready = performance.getEntriesByName('veloran:figure-bytes-ready', 'mark')[0].startTime;
-  longestGap = Math.max(longestGap, ready - last);
-  looping = false;
   await done;
   exporter.closeCanvasExportDialog();
-  return { ms: ready - started, longestGapMs: longestGap, width: canvasExportWidth, height: canvasExportHeight };`;
+  return { ms: ready - started, longestGapMs, width: canvasExportWidth, height: canvasExportHeight };`;
+
+// The floor: a worker of the same page, started beforehand, draws the same figure's pixels on a
+// same-size OffscreenCanvas and encodes it as PNG while the same frame loop runs. No export code
+// runs; whatever gap it shows is the machine's and the engine's, not the export's.
+const floorTimed = `${frameMeter}
+  const exporter = window.__veloranAutomation.figureExport;
+  const figure = exporter.createDisplayedCanvasPreview(args[0], args[1]);
+  const bitmap = await createImageBitmap(figure);
+  const source = \`self.onmessage = async ({ data }) => {
+    if (data === 'ping') { self.postMessage('pong'); return; }
+    const canvas = new OffscreenCanvas(data.width, data.height);
+    canvas.getContext('2d').drawImage(data, 0, 0);
+    data.close();
+    const blob = await canvas.convertToBlob({ type: 'image/png' });
+    const bytes = await blob.arrayBuffer();
+    self.postMessage(bytes, [bytes]);
+  };\`;
+  const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
+  const worker = new Worker(url);
+  const answer = () => new Promise((resolve) => { worker.onmessage = (event) => resolve(event.data); });
+  worker.postMessage('ping');
+  await answer();
+  let started = 0;
+  let bytes = 0;
+  const longestGapMs = await meterFrames(async () => {
+    started = performance.now();
+    const encoded = answer();
+    worker.postMessage(bitmap, [bitmap]);
+    bytes = (await encoded).byteLength;
+    return performance.now();
+  });
+  const ms = performance.now() - started;
+  worker.terminate();
+  URL.revokeObjectURL(url);
+  return { ms, longestGapMs, bytes };`;
 
 const encodeTimed = `
   const exporter = window.__veloranAutomation.figureExport;
@@ -100,17 +149,22 @@ try {
   const exports = [];
   const gaps = [];
   const anchors = [];
+  const floorGaps = [];
   for (let index = 0; index < runs; index += 1) {
     portal.answer({ cancel: true });
     const exported = await runLong(app.session, exportTimed);
     await waitForQuiet(app.session, 300);
     const anchor = await run(app.session, encodeTimed, exported.width, exported.height);
+    await waitForQuiet(app.session, 300);
+    const floor = await runLong(app.session, floorTimed, exported.width, exported.height);
     exports.push(exported.ms);
     gaps.push(exported.longestGapMs);
     anchors.push(anchor.ms);
+    floorGaps.push(floor.longestGapMs);
     console.error(
       `run ${index + 1}: export ${exported.ms.toFixed(0)} ms (${exported.width} × ${exported.height}), ` +
-        `longest frame gap ${exported.longestGapMs.toFixed(0)} ms, encoding alone ${anchor.ms.toFixed(0)} ms (${anchor.bytes} bytes)`,
+        `longest frame gap ${exported.longestGapMs.toFixed(0)} ms, encoding alone ${anchor.ms.toFixed(0)} ms (${anchor.bytes} bytes), ` +
+        `floor: worker encoding ${floor.ms.toFixed(0)} ms, longest frame gap ${floor.longestGapMs.toFixed(0)} ms`,
     );
   }
   const exportMs = median(exports);
@@ -121,6 +175,9 @@ try {
   console.log(`  ratio export / encoding: ${(exportMs / anchorMs).toFixed(2)}   (goal ≤ 3)`);
   console.log(
     `  longest interval without a frame: ${median(gaps).toFixed(0)} ms   (goal ≤ 100 ms)`,
+  );
+  console.log(
+    `  floor, the same with a worker encoding the same pixels alone: ${median(floorGaps).toFixed(0)} ms`,
   );
 } finally {
   await app.quit();

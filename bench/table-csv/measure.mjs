@@ -1,6 +1,7 @@
 // Import, save, scrolling and typing in the analysis table at 100,000 rows, with Python's csv
 // module on the same file as the anchor for import and save, and plain rows written straight into
-// the page as the anchor for scrolling and keystroke times. Runs alternate so machine load hits both sides.
+// the page as the anchor for scrolling and keystroke times, beside the floor of a scroll step: the
+// new rows' text changed in kept elements. Runs alternate so machine load hits both sides.
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, writeFileSync } from "node:fs";
 import path from "node:path";
@@ -122,9 +123,23 @@ const SCROLL = `
   }
   return { times, rowsInPage: document.querySelectorAll('[role="rowheader"]').length };`;
 
+// Page code making the anchors' rows: a flex row of cells 160 px wide.
+const PLAIN_ROW = `
+  const plainRow = (columns, text) => {
+    const row = document.createElement("div");
+    row.style.display = "flex";
+    for (let c = 0; c < columns; c += 1) {
+      const cell = document.createElement("div");
+      cell.style.width = "160px";
+      cell.textContent = text(c);
+      row.appendChild(cell);
+    }
+    return row;
+  };`;
+
 // The anchor: the same number of plain rows and cells written straight into the page and laid
-// out, the least any grid must do to show a new page of rows.
-const PLAIN_ROWS = `
+// out, as a grid creating its rows fresh must at least do.
+const PLAIN_ROWS = `${PLAIN_ROW}
   const [rows, columns] = args;
   const host = document.createElement("div");
   document.body.appendChild(host);
@@ -133,15 +148,35 @@ const PLAIN_ROWS = `
     const started = performance.now();
     host.replaceChildren();
     for (let r = 0; r < rows; r += 1) {
-      const row = document.createElement("div");
-      row.style.display = "flex";
+      host.appendChild(plainRow(columns, (c) => "BAT_2024_" + (i * rows + r) + "_" + c));
+    }
+    void host.offsetHeight;
+    times.push(performance.now() - started);
+    await new Promise((resolve) => setTimeout(resolve, 0));
+  }
+  host.remove();
+  return times;`;
+
+// The floor: the least DOM work that shows the rows a 600 px step brings into view, with the
+// row and cell elements kept and only the text of those rows' cells changed in place, laid out.
+const TEXT_IN_PLACE = `${PLAIN_ROW}
+  const [rows, columns, changedRows] = args;
+  const host = document.createElement("div");
+  document.body.appendChild(host);
+  for (let r = 0; r < rows; r += 1) {
+    host.appendChild(plainRow(columns, (c) => "BAT_2024_" + r + "_" + c));
+  }
+  const cells = [...host.children].flatMap((row) => [...row.children]);
+  void host.offsetHeight;
+  const times = [];
+  for (let i = 0; i < 60; i += 1) {
+    const started = performance.now();
+    const firstRow = (i * changedRows) % rows;
+    for (let r = 0; r < changedRows; r += 1) {
+      const row = (firstRow + r) % rows;
       for (let c = 0; c < columns; c += 1) {
-        const cell = document.createElement("div");
-        cell.style.width = "160px";
-        cell.textContent = "BAT_2024_" + (i * rows + r) + "_" + c;
-        row.appendChild(cell);
+        cells[row * columns + c].firstChild.data = "BAT_2024_" + ((i + 1) * rows + r) + "_" + c;
       }
-      host.appendChild(row);
     }
     void host.offsetHeight;
     times.push(performance.now() - started);
@@ -193,6 +228,7 @@ try {
   const sorting = await run(session, SORT_AND_FILTER);
   const scrolling = await run(session, SCROLL);
   const plain = await run(session, PLAIN_ROWS, scrolling.rowsInPage, 7);
+  const inPlace = await run(session, TEXT_IN_PLACE, scrolling.rowsInPage, 7, Math.ceil(600 / 28));
   await run(session, WATCH_KEYS);
   for (let i = 0; i < 40; i += 1) await pressKeys(session, "abcdefghij"[i % 10]);
   const keys = await run(session, "return window.__keyLatency;");
@@ -203,6 +239,7 @@ try {
   const writeMs = median(pythonWrites);
   const scroll95 = quantile(scrolling.times, 0.95);
   const plain95 = quantile(plain, 0.95);
+  const inPlace95 = quantile(inPlace, 0.95);
   const key95 = quantile(keys, 0.95);
   console.log(`file: ${file}`);
   console.log(
@@ -219,6 +256,9 @@ try {
   );
   console.log(
     `scrolling 600 px a step: p95 ${scroll95.toFixed(1)} ms (goal ≤ 16 ms); plain rows written directly p95 ${plain95.toFixed(1)} ms; ratio ${(scroll95 / plain95).toFixed(2)}; ${scrolling.rowsInPage} rows in the page`,
+  );
+  console.log(
+    `floor, the new rows' text changed in kept elements: p95 ${inPlace95.toFixed(1)} ms; scrolling's ratio to it ${(scroll95 / inPlace95).toFixed(2)}`,
   );
   console.log(
     `typing in a cell (${keys.length} keys): p95 keydown to cell ${key95.toFixed(1)} ms (goal ≤ 16 ms); ratio to the plain rows ${(key95 / plain95).toFixed(2)}`,

@@ -224,12 +224,23 @@ export function tableOfScan(
 const DOUBLE_QUOTE = 34;
 
 /**
- * UTF-8 bytes appended field by field into one growing buffer: a table of 100,000 rows then
- * makes no string per line, no joined text and no second pass to encode it.
+ * UTF-8 bytes appended field by field into one buffer sized from the cells' lengths: a table of
+ * 100,000 rows then makes no string per line, no joined text and no second pass to encode it.
+ * Reading a cell's length costs nothing, unlike reading its characters, so the size is known
+ * before the first byte; only text beyond the Latin range or many quotes makes it grow.
  */
 class Utf8Writer {
-  private bytes = new Uint8Array(1 << 16);
+  private bytes: Uint8Array;
   private length = 0;
+  /** 1 at the ASCII codes that make a field need quotes: the separator, a double quote, line ends. */
+  private readonly special = new Uint8Array(128);
+
+  constructor(separatorCode: number, expectedLength: number) {
+    this.bytes = new Uint8Array(Math.max(1 << 16, expectedLength));
+    for (const code of [separatorCode, DOUBLE_QUOTE, LINE_FEED, CARRIAGE_RETURN]) {
+      this.special[code] = 1;
+    }
+  }
 
   private reserve(count: number): void {
     if (this.length + count <= this.bytes.length) return;
@@ -238,48 +249,46 @@ class Utf8Writer {
     this.bytes = grown;
   }
 
-  byte(value: number): void {
-    this.reserve(1);
-    this.bytes[this.length++] = value;
+  lineEnd(): void {
+    this.reserve(2);
+    this.bytes[this.length++] = CARRIAGE_RETURN;
+    this.bytes[this.length++] = LINE_FEED;
   }
 
   /**
-   * The text's UTF-8 bytes, as they stand unless the text holds the separator, a double quote or
-   * a line end: then enclosed in double quotes with inner ones doubled. Such texts are rare, so
-   * each text is written unquoted at once and only written again when one of them turns up.
+   * The text's UTF-8 bytes, after `separatorCode` unless it is -1, as they stand unless the text
+   * holds the separator, a double quote or a line end: then enclosed in double quotes with inner
+   * ones doubled. Such texts are rare, so each text is written unquoted at once and only written
+   * again when one of them turns up.
    */
   field(text: string, separatorCode: number): void {
     // At most three bytes per UTF-16 unit (a doubled quote takes two, a surrogate pair four).
-    this.reserve(text.length * 3 + 2);
+    this.reserve(text.length * 3 + 3);
+    if (separatorCode >= 0) this.bytes[this.length++] = separatorCode;
     const start = this.length;
-    if (!this.encode(text, separatorCode)) {
+    if (!this.encode(text, false)) {
       this.length = start;
       this.bytes[this.length++] = DOUBLE_QUOTE;
-      this.encode(text, -1);
+      this.encode(text, true);
       this.bytes[this.length++] = DOUBLE_QUOTE;
     }
   }
 
   /**
-   * Appends the text; false, part way, at a character that makes it need quotes. With
-   * `separatorCode` -1 the text is being written inside quotes, where only quotes are doubled.
+   * Appends the text; false, part way, at a character that makes it need quotes. Inside quotes
+   * only double quotes are doubled.
    */
-  private encode(text: string, separatorCode: number): boolean {
+  private encode(text: string, quoted: boolean): boolean {
     const bytes = this.bytes;
-    const quoted = separatorCode < 0;
+    const special = this.special;
     let at = this.length;
     const length = text.length;
     for (let i = 0; i < length; i += 1) {
       let code = text.charCodeAt(i);
       if (code < 0x80) {
-        if (code === DOUBLE_QUOTE) {
+        if (special[code] !== 0) {
           if (!quoted) return false;
-          bytes[at++] = DOUBLE_QUOTE;
-        } else if (
-          !quoted &&
-          (code === separatorCode || code === LINE_FEED || code === CARRIAGE_RETURN)
-        ) {
-          return false;
+          if (code === DOUBLE_QUOTE) bytes[at++] = DOUBLE_QUOTE;
         }
         bytes[at++] = code;
         continue;
@@ -323,9 +332,15 @@ function writeLine(
   separatorCode: number,
 ) {
   for (let i = 0; i < width; i += 1) {
-    if (i > 0) writer.byte(separatorCode);
-    writer.field(fields[i] ?? "", separatorCode);
+    writer.field(fields[i] ?? "", i > 0 ? separatorCode : -1);
   }
+}
+
+/** The bytes a line takes, with its line end, when it is all ASCII and no field is quoted. */
+function plainLineLength(fields: readonly string[], width: number): number {
+  let total = width + 1;
+  for (let i = 0; i < width && i < fields.length; i += 1) total += fields[i]?.length ?? 0;
+  return total;
 }
 
 /**
@@ -340,11 +355,13 @@ export function writeCsv(
 ): Uint8Array {
   const width = headers.length;
   const separatorCode = separator.charCodeAt(0);
-  const writer = new Utf8Writer();
+  // A little room beyond the plain length keeps a few accents or quotes from doubling the buffer.
+  let expected = plainLineLength(headers, width);
+  for (const row of rows) expected += plainLineLength(row, width);
+  const writer = new Utf8Writer(separatorCode, expected + (expected >> 4));
   writeLine(writer, headers, width, separatorCode);
   for (const row of rows) {
-    writer.byte(CARRIAGE_RETURN);
-    writer.byte(LINE_FEED);
+    writer.lineEnd();
     writeLine(writer, row, width, separatorCode);
   }
   return writer.result();

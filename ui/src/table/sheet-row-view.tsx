@@ -1,13 +1,13 @@
 // One data row of the grid and the cell editor. A row is drawn again only when its own cells,
 // its part of the selection or the columns change, so scrolling draws only the rows that come
-// into view and typing only the edited row. What a press or a drag means is the sheet's.
+// into view, and typing draws the editor alone. What a press or a drag means is the sheet's.
 
-import { memo, useLayoutEffect, useRef } from "react";
+import { memo, useCallback, useLayoutEffect, useRef, useSyncExternalStore } from "react";
 import type { FileMatches } from "./recording-matching";
 import { cellRecording } from "./recording-matching";
 import { OpenRecordingButton } from "./recordings-view";
 import { columnLetters, ROW_HEIGHT, type CellRef } from "./sheet-geometry";
-import type { TableController } from "./table-controller";
+import { cellEditKey, type TableController } from "./table-controller";
 import type { Row } from "./table-document";
 
 /** What the sheet does with presses in a row; one object for the sheet's lifetime. */
@@ -151,9 +151,16 @@ function CellEditor(props: {
   value: string;
   label: string;
 }) {
-  const { controller, cell, value } = props;
+  const { controller, cell } = props;
   const input = useRef<HTMLInputElement>(null);
-  const key = `cell:${cell.row}:${cell.column}`;
+  // What was typed lives in the controller's draft until the edit ends: a keystroke draws this
+  // field alone, never the row or the sheet.
+  const { row, column } = cell;
+  const typed = useSyncExternalStore(
+    controller.subscribeDraft,
+    useCallback(() => controller.draftOf({ row, column }), [controller, row, column]),
+  );
+  const value = typed ?? props.value;
   useLayoutEffect(() => {
     const element = input.current;
     if (element === null) return;
@@ -170,7 +177,7 @@ function CellEditor(props: {
       value={value}
       aria-label={props.label}
       onChange={(event) => controller.typeInCell(cell, event.target.value)}
-      onBlur={() => controller.leaveEdit(key)}
+      onBlur={() => controller.leaveEdit(cellEditKey(cell))}
       onKeyDown={(event) => {
         if (event.key === "Escape") {
           event.preventDefault();

@@ -221,6 +221,63 @@ describe("editing", () => {
     expect(doc.undoStack.length).toBe(before + 1);
   });
 
+  it("keys typed in an open edit reach only its draft, and the table is marked modified once", async () => {
+    const { controller, commands } = setup();
+    await importText(controller, commands, "a;b\n1;2\n3;4");
+    const cell = { row: 0, column: 1 };
+    controller.beginEdit(cell);
+    const { rows } = controller.getSnapshot().doc;
+    const notices = vi.fn();
+    controller.subscribe(notices);
+    controller.typeInCell(cell, "2x");
+    controller.typeInCell(cell, "2xy");
+    const { doc } = controller.getSnapshot();
+    expect(doc.rows).toBe(rows);
+    expect(doc.dirty).toBe(true);
+    expect(notices).toHaveBeenCalledTimes(1);
+    expect(controller.draftOf(cell)).toBe("2xy");
+    expect(controller.draftOf({ row: 1, column: 1 })).toBeNull();
+    controller.requestWindowClose();
+    expect(controller.getSnapshot().prompt).toBe("unsaved");
+  });
+
+  it.each([
+    ["Enter", (c: TableController) => c.endEditAndMove("down"), "2xy", ["1", "2"]],
+    ["Tab", (c: TableController) => c.endEditAndMove("next"), "2xy", ["1", "2"]],
+    ["leaving the field", (c: TableController) => c.leaveEdit("cell:0:1"), "2xy", ["1", "2"]],
+    [
+      "a press on a row number",
+      (c: TableController) => c.selectLine("row", 1, "alone"),
+      "2xy",
+      ["1", "2"],
+    ],
+    // The insertion is its own undo step, after the typed text.
+    ["inserting a column", (c: TableController) => c.insertColumn(0, false), "2xy", ["1", "2xy"]],
+    ["Escape", (c: TableController) => c.endEdit(true), "2", ["1", "2"]],
+  ])("%s ends the edit with the cell holding %s", async (_, end, kept, afterUndo) => {
+    const { controller, commands } = setup();
+    await importText(controller, commands, "a;b\n1;2\n3;4");
+    controller.beginEdit({ row: 0, column: 1 });
+    controller.typeInCell({ row: 0, column: 1 }, "2xy");
+    end(controller);
+    const { doc } = controller.getSnapshot();
+    expect(doc.rows[0].at(-1)).toBe(kept);
+    expect(controller.draftOf({ row: 0, column: 1 })).toBeNull();
+    controller.undo();
+    expect(controller.getSnapshot().doc.rows[0]).toEqual(afterUndo);
+  });
+
+  it("saving during an edit writes what was typed", async () => {
+    const { controller, commands } = setup();
+    await importText(controller, commands, "a;b\n1;2");
+    controller.beginEdit({ row: 0, column: 0 });
+    controller.typeInCell({ row: 0, column: 0 }, "Sérotine");
+    commands.saveAnswers.push("/d/in.csv");
+    expect(await controller.save(false)).toBe(true);
+    expect(commands.saves[0].content).toBe("a;b\r\nSérotine;2");
+    expect(controller.getSnapshot().doc).toMatchObject({ rows: [["Sérotine", "2"]], dirty: false });
+  });
+
   it("Enter moves down and Tab wraps to the next row", async () => {
     const { controller, commands } = setup();
     await importText(controller, commands, "a;b\n1;2\n3;4");

@@ -192,11 +192,26 @@ function* tableTexts(doc: TableDocument): Generator<string> {
   for (const row of doc.rows) yield* row;
 }
 
+/**
+ * The cell or header being edited: its key, its text when the edit began and, for a cell, the text
+ * typed since, which reaches the document when the edit ends so that a keystroke touches only the
+ * editor and never the 100,000-row list or its sorted order.
+ */
+interface OpenEdit {
+  readonly key: string;
+  readonly initial: string;
+  readonly draft: { readonly cell: CellRef; readonly text: string } | null;
+}
+
+/** The open-edit key of a cell: "cell:" and the cell's row and column. */
+export const cellEditKey = (cell: CellRef) => `cell:${cell.row}:${cell.column}`;
+
 export class TableController {
   private state: TableState;
   private readonly listeners = new Set<() => void>();
   private pendingAction: PendingAction | null = null;
-  private openEdit: { key: string; initial: string } | null = null;
+  private openEdit: OpenEdit | null = null;
+  private readonly draftListeners = new Set<() => void>();
   private caretAtEnd = false;
   private readonly rowOrder = new RowOrderCache();
   readonly matcher: RecordingMatcher;
@@ -231,6 +246,20 @@ export class TableController {
   };
 
   readonly getSnapshot = (): TableState => this.state;
+
+  /** The editors' own notices: the typed text changed, the document did not. */
+  readonly subscribeDraft = (listener: () => void): (() => void) => {
+    this.draftListeners.add(listener);
+    return () => this.draftListeners.delete(listener);
+  };
+
+  /** The text typed into this cell's open edit, or null when it has none. */
+  draftOf(cell: CellRef): string | null {
+    const draft = this.openEdit?.draft ?? null;
+    return draft !== null && draft.cell.row === cell.row && draft.cell.column === cell.column
+      ? draft.text
+      : null;
+  }
 
   private update(patch: Partial<TableState>): void {
     this.state = { ...this.state, ...patch };
@@ -465,7 +494,8 @@ export class TableController {
 
   private beginOpenEdit(key: string, initial: string): void {
     if (this.openEdit?.key === key) return;
-    this.openEdit = { key, initial };
+    this.settleDraft();
+    this.openEdit = { key, initial, draft: null };
     this.state = { ...this.state, doc: ops.pushUndo(this.state.doc) };
   }
 
@@ -473,7 +503,7 @@ export class TableController {
   beginEdit(cell: CellRef, replaceWith?: string): void {
     const value = this.state.doc.rows[cell.row]?.[cell.column];
     if (value === undefined) return;
-    this.beginOpenEdit(`cell:${cell.row}:${cell.column}`, value);
+    this.beginOpenEdit(cellEditKey(cell), value);
     this.caretAtEnd = replaceWith !== undefined;
     const doc =
       replaceWith === undefined
@@ -503,12 +533,35 @@ export class TableController {
     if (this.openEdit?.key === key) this.endEdit();
   }
 
+  /**
+   * Text typed into a cell. In the cell's open edit it stays the editor's draft until the edit
+   * ends; the table is marked modified at the first change so that closing asks first.
+   */
   typeInCell(cell: CellRef, text: string): void {
-    this.setDoc(ops.updateCell(this.state.doc, cell.row, cell.column, text));
+    const edit = this.openEdit;
+    if (edit === null || edit.key !== cellEditKey(cell)) {
+      this.setDoc(ops.updateCell(this.state.doc, cell.row, cell.column, text));
+      return;
+    }
+    this.openEdit = { ...edit, draft: { cell, text } };
+    const { doc } = this.state;
+    if (!doc.dirty && doc.rows[cell.row]?.[cell.column] !== text) {
+      this.update({ doc: ops.markModified(doc) });
+    }
+    for (const listener of this.draftListeners) listener();
+  }
+
+  /** Writes the open edit's typed text into the document; the edit stays open. */
+  private settleDraft(): void {
+    const draft = this.openEdit?.draft ?? null;
+    if (draft === null || this.openEdit === null) return;
+    this.openEdit = { ...this.openEdit, draft: null };
+    this.setDoc(ops.updateCell(this.state.doc, draft.cell.row, draft.cell.column, draft.text));
   }
 
   /** Ends the open cell or header edit; Escape passes `restore`. */
   endEdit(restore = false): void {
+    if (!restore) this.settleDraft();
     const edit = this.openEdit;
     this.openEdit = null;
     if (edit !== null && restore) {
@@ -711,6 +764,7 @@ export class TableController {
   }
 
   insertColumn(index: number, after: boolean): void {
+    this.settleDraft();
     this.setDoc(ops.insertColumn(this.state.doc, index, after, this.defaultName), this.resetView());
   }
 
@@ -886,6 +940,7 @@ export class TableController {
 
   /** Opens the recording of the active row: its active cell's, else the row's matched cell's. */
   openActiveRowRecording(): void {
+    this.settleDraft();
     const { active } = this.state.selection;
     const column = this.cellRecording(active.row, active.column)
       ? active.column

@@ -145,6 +145,11 @@ function changed(doc: TableDocument, patch: Partial<TableDocument>): TableDocume
   return { ...doc, ...patch, dirty: true };
 }
 
+/** The same document marked modified, for a change not yet written into it. */
+export function markModified(doc: TableDocument): TableDocument {
+  return doc.dirty ? doc : changed(doc, {});
+}
+
 export function updateCell(
   doc: TableDocument,
   row: number,

@@ -11,9 +11,9 @@ import {
 import type { SpectrogramTile } from "../analysis/spectrogram-types";
 import { packPicture, unpackPicture } from "./figure-protocol";
 
-/** The picture as the worker receives it. */
-function sent(picture: GraphPicture): GraphPicture {
-  const packed = packPicture(picture);
+/** The picture as the worker receives it, packed with the page given a turn between tiles. */
+async function sent(picture: GraphPicture): Promise<GraphPicture> {
+  const packed = await packPicture(picture, () => new Promise((resolve) => setTimeout(resolve, 0)));
   return unpackPicture(structuredClone(packed.picture, { transfer: packed.transfer }));
 }
 
@@ -54,10 +54,10 @@ describe("spectrogram pictures sent to the figure worker", () => {
     { name: "tiles of several frames", tiles: [tile(0, 3, 4), tile(64, 2, 4)] },
     { name: "a tile without frames", tiles: [tile(0, 0, 4)] },
     { name: "no tile", tiles: [] },
-  ])("arrive with the same frames and drawing after a transfer: $name", ({ tiles }) => {
+  ])("arrive with the same frames and drawing after a transfer: $name", async ({ tiles }) => {
     const picture: SpectrogramPicture = { tiles, drawing };
     const before = tiles.map((t) => t.spectrogram.frames.map((frame) => Array.from(frame)));
-    const arrived = sent({ kind: "spectrogram", spectrogram: picture });
+    const arrived = await sent({ kind: "spectrogram", spectrogram: picture });
     if (arrived.kind !== "spectrogram") throw new Error(`a ${arrived.kind} arrived`);
     const received = arrived.spectrogram;
 
@@ -159,15 +159,18 @@ describe("oscillogram pictures sent to the figure worker", () => {
       inputs: { connectSamples: true, amplitudeScale: "auto" as const, width: 64 },
       sent: 40,
     },
-  ])("draw the same strokes with only the samples in view: $name", ({ inputs, sent: count }) => {
-    const picture = waveform(inputs);
-    const arrived = sent({ kind: "waveform", waveform: picture });
-    if (arrived.kind !== "waveform") throw new Error(`a ${arrived.kind} arrived`);
+  ])(
+    "draw the same strokes with only the samples in view: $name",
+    async ({ inputs, sent: count }) => {
+      const picture = waveform(inputs);
+      const arrived = await sent({ kind: "waveform", waveform: picture });
+      if (arrived.kind !== "waveform") throw new Error(`a ${arrived.kind} arrived`);
 
-    expect(drawn(arrived)).toEqual(drawn({ kind: "waveform", waveform: picture }));
-    expect(arrived.waveform.inputs.samples.length).toBe(count);
-    // The channel itself stays whole: a copy of its samples went.
-    expect(held.length).toBe(64);
-    expect(held[40]).toBeCloseTo(-0.9);
-  });
+      expect(drawn(arrived)).toEqual(drawn({ kind: "waveform", waveform: picture }));
+      expect(arrived.waveform.inputs.samples.length).toBe(count);
+      // The channel itself stays whole: a copy of its samples went.
+      expect(held.length).toBe(64);
+      expect(held[40]).toBeCloseTo(-0.9);
+    },
+  );
 });

@@ -66,11 +66,14 @@ function unpackTile(tile: PackedTile): SpectrogramTile {
   };
 }
 
-/** The picture with its buffers of its own, and those buffers to transfer with it. */
-export function packPicture(picture: GraphPicture): {
-  readonly picture: PackedPicture;
-  readonly transfer: ArrayBuffer[];
-} {
+/**
+ * The picture with its buffers of its own, and those buffers to transfer with it. `pause` is
+ * awaited between tiles, so that the caller can let the page draw while a long lane is packed.
+ */
+export async function packPicture(
+  picture: GraphPicture,
+  pause: () => Promise<void> = () => Promise.resolve(),
+): Promise<{ readonly picture: PackedPicture; readonly transfer: ArrayBuffer[] }> {
   if (picture.kind === "waveform") {
     const inputs = withViewSamplesOnly(picture.waveform.inputs);
     return {
@@ -78,7 +81,11 @@ export function packPicture(picture: GraphPicture): {
       transfer: [inputs.samples.buffer],
     };
   }
-  const tiles = picture.spectrogram.tiles.map(packTile);
+  const tiles: PackedTile[] = [];
+  for (const tile of picture.spectrogram.tiles) {
+    if (tiles.length > 0) await pause();
+    tiles.push(packTile(tile));
+  }
   return {
     picture: { kind: "spectrogram", tiles, drawing: picture.spectrogram.drawing },
     transfer: tiles.map((t) => t.levels.buffer),

@@ -102,7 +102,7 @@ export class HeterodyneRenderer {
     this.frequency = request.frequency;
     const range = samples.range(request.startTime, request.endTime);
     this.position = range.start;
-    // The audio context and its worklet get ready while the first chunk is read.
+    // The audio context gets ready while the first chunk is read.
     const output = this.environment.openOutput(1, HETERODYNE_BLOCK_FRAMES, ([channel]) =>
       requestId === this.requestId && this.output === output
         ? this.renderBlock(request, range, channel, requestId)

@@ -1,6 +1,6 @@
-// The players' platform in the web view: an audio context per output whose audio worklet plays
-// blocks the page rendered ahead (its module comes from the application's origin, whose policy
-// refuses blob: scripts), microtasks, and media elements behind object addresses.
+// The players' platform in the web view: an audio context per output that plays blocks the page
+// rendered ahead as audio buffers scheduled on its clock (no script runs on the audio thread),
+// microtasks, and media elements behind object addresses.
 
 import type {
   AudioEnvironment,
@@ -8,61 +8,53 @@ import type {
   MediaElementLike,
   RenderBlock,
 } from "./audio-environment";
-import { RenderAhead } from "./render-ahead";
-import processorUrl from "./render-ahead-processor.ts?worker&url";
-import { RENDER_AHEAD_PROCESSOR, type PlayReport } from "./render-ahead-queue";
+import { BlockSchedule, type BlockSink, type PlayingBlock } from "./block-schedule";
+
+// The page tops the schedule up this often; it holds seconds, so a page held up by drawing for
+// a good part of a second still finds sound scheduled.
+const TOP_UP_MILLISECONDS = 100;
+
+function contextSink(context: AudioContext): BlockSink {
+  return {
+    sampleRate: context.sampleRate,
+    now: () => context.currentTime,
+    play: (channels, when): PlayingBlock => {
+      const frames = channels[0]?.length ?? 0;
+      const buffer = context.createBuffer(channels.length, frames, context.sampleRate);
+      channels.forEach((channel, index) => buffer.getChannelData(index).set(channel));
+      const source = new AudioBufferSourceNode(context, { buffer });
+      source.connect(context.destination);
+      source.onended = () => source.disconnect();
+      source.start(when);
+      return { stopAt: (time) => source.stop(time) };
+    },
+  };
+}
 
 function openOutput(channelCount: number, blockFrames: number, render: RenderBlock): AudioOutput {
   const context = new AudioContext({ latencyHint: "interactive" });
   const { sampleRate } = context;
-  let ahead: RenderAhead | null = null;
-  let node: AudioWorkletNode | null = null;
-  let closed = false;
-  context.audioWorklet
-    .addModule(processorUrl)
-    .then(() => {
-      if (closed) return;
-      const worklet = new AudioWorkletNode(context, RENDER_AHEAD_PROCESSOR, {
-        numberOfInputs: 0,
-        numberOfOutputs: 1,
-        outputChannelCount: [channelCount],
-      });
-      const queue = new RenderAhead({
-        channelCount,
-        blockFrames,
-        sampleRate,
-        render,
-        post: (message, transfer) => worklet.port.postMessage(message, transfer),
-      });
-      worklet.port.onmessage = (event: MessageEvent<PlayReport>) => {
-        if (!closed) queue.receiveReport(event.data, context.currentTime);
-      };
-      queue.topUp(context.currentTime);
-      worklet.connect(context.destination);
-      node = worklet;
-      ahead = queue;
-    })
-    .catch((error: unknown) => {
-      console.error("Unable to start the audio output.", error);
-    });
+  const schedule = new BlockSchedule({
+    sink: contextSink(context),
+    channelCount,
+    blockFrames,
+    render,
+  });
+  let timer: ReturnType<typeof setInterval> | undefined;
   return {
     sampleRate,
-    currentTime: () => (ahead ? ahead.playedFrames(context.currentTime) / sampleRate : 0),
-    queuedSeconds: () => (ahead ? ahead.queuedFrames(context.currentTime) / sampleRate : 0),
-    discardAhead: () => ahead?.discardAhead(context.currentTime),
+    currentTime: () => schedule.playedFrames() / sampleRate,
+    queuedSeconds: () => schedule.queuedFrames() / sampleRate,
+    discardAhead: () => schedule.discardAhead(),
     resume: () => {
       context.resume().catch((error: unknown) => {
         console.error("Unable to start the audio output.", error);
       });
-      // An output opened ahead of its first samples renders them now, not at the next report.
-      ahead?.topUp(context.currentTime);
+      schedule.topUp();
+      timer ??= setInterval(() => schedule.topUp(), TOP_UP_MILLISECONDS);
     },
     close: () => {
-      closed = true;
-      if (node) {
-        node.port.onmessage = null;
-        node.disconnect();
-      }
+      clearInterval(timer);
       context.close().catch((error: unknown) => {
         console.error("Unable to close the audio output.", error);
       });

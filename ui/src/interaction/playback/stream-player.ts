@@ -81,7 +81,7 @@ export class StreamPlayer {
     this.lastTimeUpdateSample = this.positionSample;
     this.resetClock();
     this.callbacks.onTimeChange(time);
-    // The audio context and its worklet get ready while the chunk is read, not after it.
+    // The audio context gets ready while the chunk is read, not after it.
     const output = this.environment.openOutput(
       source.channelCount,
       NORMAL_BLOCK_FRAMES,

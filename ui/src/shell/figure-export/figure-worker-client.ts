@@ -1,7 +1,7 @@
 // Composes and encodes figures in one worker kept for the page's life, started when the dialog
 // first opens so that loading it does not count against the first export. Each panel's picture is
-// packed and transferred, not copied; only a panel without one sends its on-screen drawing, as a
-// bitmap.
+// packed and transferred, not copied, the page getting a turn whenever packing has held it for a
+// few milliseconds; only a panel without a picture sends its on-screen drawing, as a bitmap.
 import type { EncodeResult } from "../../analysis/figure/encode-figure";
 import {
   packPicture,
@@ -49,20 +49,35 @@ export function prepareFigureWorker(): void {
   figureWorker();
 }
 
+/** Longest stretch that packing holds the interface thread before it lets a frame be drawn. */
+const PACKING_SLICE_MS = 8;
+
+/** A pause that yields to the page once the current slice of packing has run its time. */
+function slicedPause(): () => Promise<void> {
+  let sliceStarted = performance.now();
+  return async () => {
+    if (performance.now() - sliceStarted < PACKING_SLICE_MS) return;
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    sliceStarted = performance.now();
+  };
+}
+
 export async function composeFigureInWorker(job: FigureJob<ExportImage>): Promise<EncodeResult> {
   const transfer: Transferable[] = [];
-  const panels: FigureWorkerPanel[] = await Promise.all(
-    job.panels.map(async ({ drawing, picture, ...panel }) => {
-      if (picture === null) {
-        const bitmap = await createImageBitmap(drawing);
-        transfer.push(bitmap);
-        return { ...panel, drawing: bitmap, picture: null };
-      }
-      const packed = packPicture(picture);
+  const panels: FigureWorkerPanel[] = [];
+  const pause = slicedPause();
+  for (const { drawing, picture, ...panel } of job.panels) {
+    if (picture === null) {
+      const bitmap = await createImageBitmap(drawing);
+      transfer.push(bitmap);
+      panels.push({ ...panel, drawing: bitmap, picture: null });
+    } else {
+      await pause();
+      const packed = await packPicture(picture, pause);
       transfer.push(...packed.transfer);
-      return { ...panel, drawing: null, picture: packed.picture };
-    }),
-  );
+      panels.push({ ...panel, drawing: null, picture: packed.picture });
+    }
+  }
   const target = figureWorker();
   const id = nextId;
   nextId += 1;
