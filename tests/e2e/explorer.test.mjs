@@ -70,13 +70,16 @@ const ARROW_DOWN = "\uE015";
 const button = (name) => `//button[@aria-label='${name}' or normalize-space()='${name}']`;
 const SEARCH = "//input[@aria-label='Filter directory files']";
 const TREE = "//*[@role='tree']";
-const row = (name) => `//*[@role='treeitem'][@aria-label='${name}']`;
+// A file row's accessible name is its visible text; a directory row's is its label.
+const row = (name) =>
+  `//*[@role='treeitem'][@aria-label='${name}' or (not(@aria-label) and normalize-space()='${name}')]`;
 
 // The tree as a screen reader finds it, and the strip's file name.
 function panelState(driver) {
   return driver.execute(
     `const tree = document.querySelector('[role="tree"]');
      const items = Array.from(document.querySelectorAll('[role="treeitem"]'));
+     const name = (item) => item.getAttribute('aria-label') ?? item.textContent.trim();
      const current = document.querySelector('[role="treeitem"][aria-current="true"]');
      const inView = (item) => {
        if (!item || !tree) return false;
@@ -86,9 +89,9 @@ function panelState(driver) {
      const doc = window.__veloranAutomation.frame.document.store.getSnapshot();
      const search = document.querySelector('input[aria-label="Filter directory files"]');
      return {
-       rows: items.map((item) => item.getAttribute('aria-level') + ' ' + item.getAttribute('aria-label')),
+       rows: items.map((item) => item.getAttribute('aria-level') + ' ' + name(item)),
        rowCount: items.length,
-       current: current ? current.getAttribute('aria-label') : null,
+       current: current ? name(current) : null,
        currentInView: inView(current),
        search: search ? search.value : null,
        text: document.querySelector('aside') ? document.querySelector('aside').innerText : '',

@@ -5,21 +5,12 @@ import { formatClock, formatFrequency } from "../../i18n/formatters";
 import { LocalizationProvider } from "../../i18n/localization-context";
 import type { Language } from "../../i18n/translate";
 import { INITIAL_CURSOR_STATE, type CursorState } from "./cursor-state";
-import { createCursorStore } from "./cursor-store";
 import { CursorOverlay } from "./cursor-overlay";
 import { MeasurementBar } from "./measurement-bar";
 import { SelectionTooltip } from "./selection-tooltip";
-import { TEST_VIEW } from "./cursor-test-support";
+import { idleCursorStore, TEST_VIEW } from "./cursor-test-support";
 
 const DISPLAY = createDisplayFormatters(10, formatClock, formatFrequency);
-const HOST = {
-  context: () => ({ heterodyneListening: false, powerSpectrumOpen: false }),
-  seek: () => undefined,
-  selectPowerSpectrumInterval: () => undefined,
-  tuneHeterodyne: () => undefined,
-  dispatchViewport: () => undefined,
-};
-const NO_FRAMES = { request: () => 0, cancel: () => undefined };
 
 function playheadAt(currentTime: number) {
   return {
@@ -38,7 +29,7 @@ const MEASURING: CursorState = {
 };
 
 function render(language: Language, state: CursorState, view: "overlay" | "bar" | "tooltip") {
-  const store = createCursorStore(HOST, NO_FRAMES, state);
+  const store = idleCursorStore(state);
   const content = {
     overlay: (
       <CursorOverlay

@@ -34,13 +34,3 @@ export function ExpandIcon() {
     </svg>
   );
 }
-
-export function HeadphoneIcon() {
-  return (
-    <svg {...ICON}>
-      <path {...STROKE} d="M2.5 11v-3a5.5 5.5 0 0 1 11 0v3" />
-      <rect x="2" y="9.5" width="3" height="4.5" rx="1" fill="currentColor" />
-      <rect x="11" y="9.5" width="3" height="4.5" rx="1" fill="currentColor" />
-    </svg>
-  );
-}

@@ -28,14 +28,19 @@ function panel(setUp: (store: ExplorerStore) => void = () => undefined) {
   return store;
 }
 
-/** The tree items as "level name [expanded] [current]", in page order. */
+/**
+ * The tree items as "level name [expanded] [current]", in page order; the name is what a screen
+ * reader reads: the label when there is one, else the visible name.
+ */
 function items(markup: string): string[] {
-  const found = markup.matchAll(/<div[^>]*role="treeitem"[^>]*>/g);
-  return [...found].map(([tag]) => {
-    const attribute = (name: string) => new RegExp(`${name}="([^"]*)"`).exec(tag)?.[1];
+  const found = markup.matchAll(
+    /<div([^>]*role="treeitem"[^>]*)>.*?<span class="explorer-name">([^<]*)<\/span>/g,
+  );
+  return [...found].map(([, tag, text]) => {
+    const attribute = (name: string) => new RegExp(` ${name}="([^"]*)"`).exec(tag)?.[1];
     return [
       attribute("aria-level"),
-      attribute("aria-label"),
+      attribute("aria-label") ?? text,
       attribute("aria-expanded"),
       attribute("aria-current") === "true" ? "current" : undefined,
     ]

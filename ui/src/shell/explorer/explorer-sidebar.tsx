@@ -20,7 +20,7 @@ import {
   rowWindow,
 } from "../../document/explorer/virtual-window";
 import { useLocalization } from "../../i18n/localization-context";
-import { CloseIcon, CollapseIcon, ExpandIcon, FolderIcon, HeadphoneIcon } from "./explorer-icons";
+import { CloseIcon, CollapseIcon, ExpandIcon, FolderIcon } from "./explorer-icons";
 import "./explorer.css";
 
 export function ExplorerSidebar({ explorer }: { explorer: ExplorerStore }) {
@@ -140,7 +140,8 @@ function ExplorerList({ explorer, state }: { explorer: ExplorerStore; state: Exp
 
   const shown = rowWindow(state.rows.count, state.scrollTopPx, state.panelHeightPx);
   const focused = explorer.focusedIndex();
-  const rowId = (index: number) => `${idPrefix}-row-${index}`;
+  // Ids follow the slot, like the elements, so a row moving into a slot changes no id.
+  const slotId = (slot: number) => `${idPrefix}-slot-${slot}`;
   const focusedShown = focused >= shown.first && focused < shown.last;
 
   let content;
@@ -158,17 +159,18 @@ function ExplorerList({ explorer, state }: { explorer: ExplorerStore; state: Exp
         role="tree"
         tabIndex={0}
         aria-label={t("sidebar.title")}
-        aria-activedescendant={focusedShown ? rowId(focused) : undefined}
+        aria-activedescendant={focusedShown ? slotId(focused % shown.slotCount) : undefined}
         onKeyDown={onKeyDown}
         onScroll={(event) => explorer.setScrollTop(event.currentTarget.scrollTop)}
       >
         <div className="explorer-rows" style={{ height: `${shown.totalHeightPx}px` }}>
           {rowRange(shown.first, shown.last).map((index) => {
             const row = state.rows.row(index);
+            const slot = index % shown.slotCount;
             return (
               <TreeRow
-                key={index % shown.slotCount}
-                id={rowId(index)}
+                key={slot}
+                id={slotId(slot)}
                 row={row}
                 index={index}
                 focused={index === focused}
@@ -218,12 +220,15 @@ function sameRowProps(before: TreeRowProps, after: TreeRowProps): boolean {
   );
 }
 
-// Each keystroke and scroll step draws the list again; only the rows that changed are redone.
+// Each keystroke and scroll step draws the list again; only the rows that changed are redone,
+// and a redone row keeps its elements: the icon is drawn by the row's classes and the count is
+// always there, so a directory becoming a file changes text and attributes, never the elements.
 const TreeRow = memo(function TreeRow(props: TreeRowProps) {
   const { row, focused, active } = props;
   const { node } = row;
   const isDirectory = node.kind === "directory";
   const classes = ["explorer-row", node.kind];
+  if (isDirectory && row.expanded) classes.push("open");
   if (active) classes.push("active");
   if (focused) classes.push("focused");
   return (
@@ -237,7 +242,8 @@ const TreeRow = memo(function TreeRow(props: TreeRowProps) {
       aria-expanded={isDirectory ? row.expanded : undefined}
       aria-selected={focused}
       aria-current={active ? "true" : undefined}
-      aria-label={isDirectory ? `${node.name}, ${node.children.length}` : node.name}
+      // A file's name is its visible text; a directory's adds its count, which is hidden.
+      aria-label={isDirectory ? `${node.name}, ${node.children.length}` : undefined}
       title={node.path}
       style={{
         top: `${rowTopPx(props.index)}px`,
@@ -246,19 +252,11 @@ const TreeRow = memo(function TreeRow(props: TreeRowProps) {
       }}
       onClick={() => props.explorer.activateRow(row)}
     >
-      {isDirectory ? (
-        <span className="explorer-chevron" aria-hidden="true">
-          {row.expanded ? "⮟" : "⮞"}
-        </span>
-      ) : (
-        <HeadphoneIcon />
-      )}
+      <span className="explorer-row-icon" aria-hidden="true" />
       <span className="explorer-name">{node.name}</span>
-      {isDirectory && (
-        <span className="explorer-count" aria-hidden="true">
-          {node.children.length}
-        </span>
-      )}
+      <span className="explorer-count" aria-hidden="true">
+        {isDirectory ? node.children.length : ""}
+      </span>
     </div>
   );
 }, sameRowProps);

@@ -2,15 +2,19 @@
 // window, over a layer that closes it on any press outside; arrow keys, Enter and Escape work in
 // it. Its items come from the same command and enabling tables as the menu bar.
 
-import { useEffect, useState, useSyncExternalStore } from "react";
+import { useEffect, useState } from "react";
 import type { TranslationKey } from "../../i18n/en";
 import { useLocalization } from "../../i18n/localization-context";
+import type { CursorState } from "../../interaction/cursors/cursor-state";
 import type { CursorStore } from "../../interaction/cursors/cursor-store";
+import { useCursorSlice } from "../../interaction/cursors/use-cursor-state";
 import { placeContextMenu } from "./context-menu-placement";
 import type { MenuCommand } from "./menu-commands";
 import { isEnabled, type CommandId, type MenuFacts } from "./menu-enabling";
 import { MenuRow, MenuSeparator } from "./menu-entry-view";
 import { contextMenuKey } from "./menu-state";
+
+const contextMenuOf = (state: CursorState) => state.contextMenu;
 
 type ContextEntry = { readonly id: CommandId; readonly label: TranslationKey } | "separator";
 
@@ -55,11 +59,7 @@ export function GraphContextMenu(props: {
   windowSize?: { readonly width: number; readonly height: number };
 }) {
   const { cursors } = props;
-  const request = useSyncExternalStore(
-    cursors.subscribe,
-    cursors.getSnapshot,
-    cursors.getSnapshot,
-  ).contextMenu;
+  const request = useCursorSlice(cursors, contextMenuOf);
   if (request === null) return null;
   const size = props.windowSize ?? { width: window.innerWidth, height: window.innerHeight };
   return (

@@ -142,3 +142,7 @@ export function deriveMenuFacts(inputs: {
     rightShown: channels.showRightChannel,
   };
 }
+
+export function sameMenuFacts(a: MenuFacts, b: MenuFacts): boolean {
+  return (Object.keys(a) as (keyof MenuFacts)[]).every((key) => a[key] === b[key]);
+}

@@ -3,7 +3,7 @@ import { describe, expect, it } from "vitest";
 import { LocalizationProvider } from "../../i18n/localization-context";
 import type { Language } from "../../i18n/translate";
 import { INITIAL_CURSOR_STATE } from "../../interaction/cursors/cursor-state";
-import { createCursorStore } from "../../interaction/cursors/cursor-store";
+import { idleCursorStore } from "../../interaction/cursors/cursor-test-support";
 import { GraphContextMenu } from "./context-menu-view";
 import { MenuBarStore } from "./menu-bar-store";
 import type { MenuCommand } from "./menu-commands";
@@ -105,14 +105,6 @@ describe("submenus", () => {
 });
 
 describe("graph context menu", () => {
-  const host = {
-    context: () => ({ heterodyneListening: false, powerSpectrumOpen: false }),
-    seek: () => undefined,
-    selectPowerSpectrumInterval: () => undefined,
-    tuneHeterodyne: () => undefined,
-    dispatchViewport: () => undefined,
-  };
-  const frames = { request: () => 0, cancel: () => undefined };
   const every: Partial<Record<CommandId, MenuCommand>> = {
     "context.leftChannel": RUNS,
     "context.rightChannel": RUNS,
@@ -120,7 +112,7 @@ describe("graph context menu", () => {
   };
 
   function contextMenu(facts: MenuFacts, open: boolean) {
-    const cursors = createCursorStore(host, frames, {
+    const cursors = idleCursorStore({
       ...INITIAL_CURSOR_STATE,
       contextMenu: open ? { x: 5000, y: 5000, graph: "spectrogram", channel: 0 } : null,
     });

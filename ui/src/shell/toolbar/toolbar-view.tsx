@@ -25,6 +25,8 @@ import {
 import { useSyncExternalStore, type CSSProperties, type ReactNode } from "react";
 import { canZoomOut } from "../../analysis/viewport";
 import { useLocalization } from "../../i18n/localization-context";
+import type { CursorState } from "../../interaction/cursors/cursor-state";
+import { useCursorSlice } from "../../interaction/cursors/use-cursor-state";
 import type { MainWindowParts } from "../main-window-assembly";
 import type { MenuFacts } from "../menus/menu-enabling";
 import type { SettingsStore } from "../settings/settings-store";
@@ -121,6 +123,8 @@ function face(id: ToolbarButtonId, playing: boolean): ReactNode {
   }
 }
 
+const cursorModeOf = (state: CursorState) => state.mode;
+
 /** The menus' facts and the states only the toolbar shows, read from their stores. */
 function useToolbarFacts(parts: MainWindowParts, menuFacts: MenuFacts): ToolbarFacts {
   const { frame, playback, session } = parts;
@@ -130,7 +134,7 @@ function useToolbarFacts(parts: MainWindowParts, menuFacts: MenuFacts): ToolbarF
     frame.document.store.getSnapshot,
   );
   const listening = useSyncExternalStore(playback.subscribe, playback.getListeningSnapshot);
-  const cursors = useSyncExternalStore(frame.cursors.subscribe, frame.cursors.getSnapshot);
+  const cursorMode = useCursorSlice(frame.cursors, cursorModeOf);
   const windows = useSyncExternalStore(
     session.otherWindows.subscribe,
     session.otherWindows.getSnapshot,
@@ -139,7 +143,7 @@ function useToolbarFacts(parts: MainWindowParts, menuFacts: MenuFacts): ToolbarF
     ...menuFacts,
     playing: listening.isPlaying,
     playheadShown: listening.showPlaybackMarker,
-    cursorMode: cursors.mode,
+    cursorMode,
     canZoomOut: canZoomOut(frameState.viewport, document.duration, document.sampleRate),
     tableOpen: windows.analysisTableOpen,
     powerSpectrumOpen: windows.powerSpectrumOpen,
