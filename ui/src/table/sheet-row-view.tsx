@@ -69,13 +69,8 @@ export const SheetRowView = memo(function SheetRowView(props: SheetRowProps) {
       aria-selected={props.lineSelected}
       style={{ height: ROW_HEIGHT }}
     >
-      <div
-        className="sheet-row-number"
-        role="rowheader"
-        onMouseDown={(event) => events.lineMouseDown(event, "row", row)}
-        onMouseEnter={() => events.lineEnter("row", row)}
-        onContextMenu={(event) => events.lineMenu(event, "row", row)}
-      >
+      {/* Named for assistive tools; the sheet's row-number column is drawn over it. */}
+      <div className="sheet-row-number" role="rowheader">
         {row + 1}
       </div>
       {props.visible.map((column) => {
@@ -88,6 +83,8 @@ export const SheetRowView = memo(function SheetRowView(props: SheetRowProps) {
         const cellClasses = ["sheet-cell"];
         if (selected) cellClasses.push("selected");
         if (props.activeColumn === column) cellClasses.push("active");
+        const hasHandle = props.handleColumn === column && !editing;
+        if (hasHandle) cellClasses.push("has-fill-handle");
         if (fill !== null) {
           if (fill.preview.has(cellKey(row, column))) cellClasses.push("fill-preview");
           if (fill.source.rows.includes(row) && fill.source.columns.includes(column)) {
@@ -131,7 +128,7 @@ export const SheetRowView = memo(function SheetRowView(props: SheetRowProps) {
             ) : (
               <span className="sheet-text">{value}</span>
             )}
-            {props.handleColumn === column && !editing && (
+            {hasHandle && (
               <div
                 className="sheet-fill-handle"
                 aria-hidden="true"
