@@ -126,7 +126,7 @@ export const SheetRowView = memo(function SheetRowView(props: SheetRowProps) {
                 label={`${columnLetters(column)}${row + 1}`}
               />
             ) : (
-              <span className="sheet-text">{value}</span>
+              value
             )}
             {hasHandle && (
               <div
