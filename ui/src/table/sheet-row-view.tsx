@@ -41,8 +41,6 @@ export interface SheetRowProps {
   readonly fileMatches: FileMatches;
   /** Picked as a whole row (row number pressed). */
   readonly lineSelected: boolean;
-  /** Highlighted: picked, or holding the active cell. */
-  readonly highlighted: boolean;
   readonly reviewed: boolean;
   /** Whole columns picked; the same set for every row. */
   readonly selectedColumns: ReadonlySet<number>;
@@ -57,12 +55,9 @@ export interface SheetRowProps {
 
 export const SheetRowView = memo(function SheetRowView(props: SheetRowProps) {
   const { controller, events, row, cells, fill } = props;
-  const classes = ["sheet-row"];
-  if (props.highlighted) classes.push("highlighted");
-  if (props.reviewed) classes.push("reviewed");
   return (
     <div
-      className={classes.join(" ")}
+      className="sheet-row"
       role="row"
       aria-current={props.reviewed ? "true" : undefined}
       aria-rowindex={props.rowIndex}

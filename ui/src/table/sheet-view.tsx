@@ -370,7 +370,6 @@ export function SheetView(props: {
             columnWidths={doc.columnWidths}
             fileMatches={fileMatches}
             lineSelected={selectedRows.has(row)}
-            highlighted={selectedRows.has(row) || selection.active.row === row}
             reviewed={state.reviewRow === row}
             selectedColumns={selectedColumns}
             rangeColumns={selectedRange.rows.has(row) ? selectedRange.columns : null}
