@@ -7,7 +7,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { launch, openInMainWindow } from "./app.mjs";
-import { KEYS, pressKeys } from "./webdriver.mjs";
+import { drag, KEYS, pressKeys } from "./webdriver.mjs";
 import { toneRecording } from "./wav-fixtures.mjs";
 
 const folder = mkdtempSync(path.join(tmpdir(), "veloran-cursors-"));
@@ -38,33 +38,6 @@ function spectrogramBox(driver, channel) {
               start: viewport.start, duration: viewport.duration, low: viewport.frequencyMin, high: top };`,
     channel,
   );
-}
-
-// A real press, move and release of the primary button between two window points.
-function drag(driver, from, to) {
-  const move = (point) => ({
-    type: "pointerMove",
-    duration: 0,
-    origin: "viewport",
-    x: Math.round(point.x),
-    y: Math.round(point.y),
-  });
-  return driver.request("POST", "/actions", {
-    actions: [
-      {
-        type: "pointer",
-        id: "mouse",
-        parameters: { pointerType: "mouse" },
-        actions: [
-          move(from),
-          { type: "pointerDown", button: 0 },
-          move({ x: (from.x + to.x) / 2, y: (from.y + to.y) / 2 }),
-          move(to),
-          { type: "pointerUp", button: 0 },
-        ],
-      },
-    ],
-  });
 }
 
 const cursorState = (driver) =>

@@ -9,7 +9,7 @@ import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { inPage, launch } from "./app.mjs";
 import { FakePortal, fileUri } from "./fake-portal.mjs";
-import { click, KEYS, pressKeys, pressWithCtrl } from "./webdriver.mjs";
+import { click, drag, KEYS, pressKeys, pressWithCtrl } from "./webdriver.mjs";
 
 const folder = mkdtempSync(path.join(tmpdir(), "veloran-table-"));
 
@@ -261,6 +261,44 @@ describe("the analysis table", () => {
       ),
       "100002",
     );
+  });
+
+  test("row numbers stay at the left edge when the grid scrolls sideways and still take presses", async () => {
+    // A wide first column, so that the grid scrolls sideways past the rows' own headers.
+    await driver.execute("window.__veloranAutomation.table.resizeColumn(0, 2500);");
+    const numbers = await driver.execute(`
+      const scroller = document.querySelector('[role="grid"]').parentElement;
+      scroller.scrollLeft = 800;
+      const left = scroller.getBoundingClientRect().left;
+      const at = (number) => {
+        const header = [...scroller.querySelectorAll('[role="rowheader"]')]
+          .find((h) => h.textContent === number);
+        return { x: left + 20, y: header.getBoundingClientRect().top + 14 };
+      };
+      return { scrollLeft: scroller.scrollLeft, first: at("50001"), third: at("50003"), sixth: at("50006") };`);
+    assert.equal(numbers.scrollLeft, 800);
+    const selectedRows = () =>
+      driver.execute(`
+        return [...document.querySelectorAll('[role="grid"] [role="row"][aria-selected="true"]')]
+          .map((r) => r.querySelector('[role="rowheader"]').textContent);`);
+
+    // Pressing a number picks its row, dragging over the next numbers extends the pick.
+    await drag(driver, numbers.first, numbers.third);
+    await driver.waitUntil(
+      selectedRows,
+      (rows) => rows.join() === "50001,50002,50003",
+      "rows 50,001 to 50,003 picked",
+    );
+    // The secondary button on a number outside the pick picks that row alone and opens its menu.
+    await drag(driver, numbers.sixth, numbers.sixth, 2);
+    await driver.waitUntil(selectedRows, (rows) => rows.join() === "50006", "row 50,006 picked");
+    await click(driver, button("Delete row"));
+    const view = await waitForView(
+      driver,
+      (v) => v.rows.some((row) => row[0] === "50006" && row[1] === "R50006.wav"),
+      "row 50,006 deleted",
+    );
+    assert.ok(!view.rows.some((row) => row[1] === "R50005.wav"));
   });
 
   test("closing the window with unsaved changes asks first", async () => {

@@ -201,3 +201,31 @@ export const KEYS = { control: "\uE009", enter: "\uE007", escape: "\uE00C" };
 export function pressWithCtrl(driver, key) {
   return pressKeys(driver, key, [KEYS.control]);
 }
+
+// A real press, move and release of a mouse button (the primary one unless told) between two
+// window points.
+export function drag(driver, from, to, button = 0) {
+  const move = (point) => ({
+    type: "pointerMove",
+    duration: 0,
+    origin: "viewport",
+    x: Math.round(point.x),
+    y: Math.round(point.y),
+  });
+  return driver.request("POST", "/actions", {
+    actions: [
+      {
+        type: "pointer",
+        id: "mouse",
+        parameters: { pointerType: "mouse" },
+        actions: [
+          move(from),
+          { type: "pointerDown", button },
+          move({ x: (from.x + to.x) / 2, y: (from.y + to.y) / 2 }),
+          move(to),
+          { type: "pointerUp", button },
+        ],
+      },
+    ],
+  });
+}

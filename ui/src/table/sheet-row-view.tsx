@@ -41,8 +41,6 @@ export interface SheetRowProps {
   readonly fileMatches: FileMatches;
   /** Picked as a whole row (row number pressed). */
   readonly lineSelected: boolean;
-  /** Highlighted: picked, or holding the active cell. */
-  readonly highlighted: boolean;
   readonly reviewed: boolean;
   /** Whole columns picked; the same set for every row. */
   readonly selectedColumns: ReadonlySet<number>;
@@ -57,25 +55,17 @@ export interface SheetRowProps {
 
 export const SheetRowView = memo(function SheetRowView(props: SheetRowProps) {
   const { controller, events, row, cells, fill } = props;
-  const classes = ["sheet-row"];
-  if (props.highlighted) classes.push("highlighted");
-  if (props.reviewed) classes.push("reviewed");
   return (
     <div
-      className={classes.join(" ")}
+      className="sheet-row"
       role="row"
       aria-current={props.reviewed ? "true" : undefined}
       aria-rowindex={props.rowIndex}
       aria-selected={props.lineSelected}
       style={{ height: ROW_HEIGHT }}
     >
-      <div
-        className="sheet-row-number"
-        role="rowheader"
-        onMouseDown={(event) => events.lineMouseDown(event, "row", row)}
-        onMouseEnter={() => events.lineEnter("row", row)}
-        onContextMenu={(event) => events.lineMenu(event, "row", row)}
-      >
+      {/* Named for assistive tools; the sheet's row-number column is drawn over it. */}
+      <div className="sheet-row-number" role="rowheader">
         {row + 1}
       </div>
       {props.visible.map((column) => {
@@ -88,6 +78,8 @@ export const SheetRowView = memo(function SheetRowView(props: SheetRowProps) {
         const cellClasses = ["sheet-cell"];
         if (selected) cellClasses.push("selected");
         if (props.activeColumn === column) cellClasses.push("active");
+        const hasHandle = props.handleColumn === column && !editing;
+        if (hasHandle) cellClasses.push("has-fill-handle");
         if (fill !== null) {
           if (fill.preview.has(cellKey(row, column))) cellClasses.push("fill-preview");
           if (fill.source.rows.includes(row) && fill.source.columns.includes(column)) {
@@ -129,9 +121,9 @@ export const SheetRowView = memo(function SheetRowView(props: SheetRowProps) {
                 label={`${columnLetters(column)}${row + 1}`}
               />
             ) : (
-              <span className="sheet-text">{value}</span>
+              value
             )}
-            {props.handleColumn === column && !editing && (
+            {hasHandle && (
               <div
                 className="sheet-fill-handle"
                 aria-hidden="true"

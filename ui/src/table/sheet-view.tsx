@@ -15,6 +15,7 @@ import {
   visibleColumnsOf,
   type CellRef,
 } from "./sheet-geometry";
+import { SheetRowNumbers } from "./sheet-row-numbers";
 import { cellKey, SheetRowView, type FillView, type RowEvents } from "./sheet-row-view";
 import { selectedCellsOf, type TableController, type TableState } from "./table-controller";
 
@@ -225,7 +226,10 @@ export function SheetView(props: {
 
   const totalWidth =
     ROW_NUMBER_WIDTH + visible.reduce((sum, column) => sum + doc.columnWidths[column], 0);
-  const rowsShown = displayed.slice(window_.first, window_.last);
+  const rowsShown = useMemo(
+    () => displayed.slice(window_.first, window_.last),
+    [displayed, window_.first, window_.last],
+  );
 
   return (
     <div
@@ -347,6 +351,13 @@ export function SheetView(props: {
           })}
         </div>
         <div style={{ height: window_.topSpacer }} aria-hidden="true" />
+        <SheetRowNumbers
+          rows={rowsShown}
+          events={rowEvents}
+          selectedRows={selectedRows}
+          activeRow={selection.active.row}
+          reviewedRow={state.reviewRow}
+        />
         {rowsShown.map((row, offset) => (
           <SheetRowView
             key={row}
@@ -359,7 +370,6 @@ export function SheetView(props: {
             columnWidths={doc.columnWidths}
             fileMatches={fileMatches}
             lineSelected={selectedRows.has(row)}
-            highlighted={selectedRows.has(row) || selection.active.row === row}
             reviewed={state.reviewRow === row}
             selectedColumns={selectedColumns}
             rangeColumns={selectedRange.rows.has(row) ? selectedRange.columns : null}
