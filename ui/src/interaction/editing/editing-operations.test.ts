@@ -9,6 +9,10 @@ afterEach(() => {
 
 const RATE = 1000;
 
+type Harness = Awaited<ReturnType<typeof editingHarness>>;
+/** Frames [start, end) of the harness file's only channel. */
+type FileFrames = (start: number, end: number) => Float32Array;
+
 /** Frames [start, end) of a file channel, as the core reads them. */
 function frames(
   file: Parameters<typeof fileFrames>[0],
@@ -286,6 +290,33 @@ describe("operations that fail or are superseded", () => {
     await Promise.all([silencing, copying]);
     expect(h.document.getSnapshot().undoHistory).toEqual([]);
     expect(h.document.getSnapshot().audioClipboard).toEqual([frames(h.file, 0, 10, 20)]);
+  });
+
+  it.each([
+    {
+      pressed: "copy",
+      press: (h: Harness) => h.operations.copySelection(),
+      // The selection stays; the clip goes in at its start.
+      after: (f: FileFrames) => concat(f(0, 10), f(10, 20), f(10, 100)),
+    },
+    {
+      pressed: "cut",
+      press: (h: Harness) => h.operations.cutSelection(),
+      // The cut clears the selection; the clip goes at the end.
+      after: (f: FileFrames) => concat(f(0, 10), f(20, 100), f(10, 20)),
+    },
+  ])("a paste pressed while a $pressed still reads pastes what it reads", async (c) => {
+    const h = await editingHarness(1, RATE, 100);
+    h.selection.select({ start: 0.05, end: 0.06, channel: null });
+    await h.operations.copySelection();
+    h.selection.select({ start: 0.01, end: 0.02, channel: null });
+    const release = h.core.hold("/rec/a.wav");
+    const filling = c.press(h);
+    const pasting = h.operations.pasteClipboard();
+    release();
+    await Promise.all([filling, pasting]);
+    expect(h.document.getSnapshot().audioClipboard).toEqual([frames(h.file, 0, 10, 20)]);
+    expect(await h.contents()).toEqual([c.after((start, end) => frames(h.file, 0, start, end))]);
   });
 
   it("replacing the channels gives playback the channels only if nothing started since", async () => {

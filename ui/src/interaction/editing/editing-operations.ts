@@ -1,7 +1,8 @@
 // The editing commands that menus, toolbar and keys call: cut, copy, paste, delete, silence,
 // volume, filter, select the whole sequence, undo, and replacing the channels for a new blank
 // file. Each reads the selection from the cursor store and commits to the document store; the
-// last operation started wins. Drawing the dialogs is not done here.
+// last operation started wins, except that a paste first lets a copy or cut still reading fill
+// the clipboard. Drawing the dialogs is not done here.
 
 import type { AudioDocumentStore } from "../../document/audio-document-store";
 import {
@@ -84,6 +85,8 @@ export class EditingOperations {
   private readonly host: EditingHost;
   private readonly runFilter: FilterRunner;
   private operation = 0;
+  /** The copy or cut whose samples are still on their way to the clipboard, if any. */
+  private clipboardFill: Promise<void> | null = null;
 
   constructor(options: EditingOperationsOptions) {
     this.document = options.document;
@@ -104,7 +107,11 @@ export class EditingOperations {
     };
   }
 
-  async copySelection(): Promise<void> {
+  copySelection(): Promise<void> {
+    return this.fillingClipboard(this.copy());
+  }
+
+  private async copy(): Promise<void> {
     this.host.closeMenu();
     const target = this.target();
     if (target === null) return;
@@ -124,6 +131,10 @@ export class EditingOperations {
   }
 
   cutSelection(): Promise<void> {
+    return this.fillingClipboard(this.cut());
+  }
+
+  private cut(): Promise<void> {
     return this.edit(async (target, id) => {
       const block = await this.readRange(target);
       if (id !== this.operation) return target.timeline;
@@ -171,9 +182,15 @@ export class EditingOperations {
     );
   }
 
-  /** Inserts the clipboard (or overwrites one channel) at the marker, selection start or end. */
+  /**
+   * Inserts the clipboard (or overwrites one channel) at the marker, selection start or end. A
+   * copy or cut pressed just before is let finish first, so that its samples are the ones
+   * pasted rather than the clipboard's earlier content.
+   */
   async pasteClipboard(): Promise<void> {
     this.host.closeMenu();
+    // Its errors are the copy's or cut's own, already shown.
+    if (this.clipboardFill !== null) await this.clipboardFill;
     const state = this.document.getSnapshot();
     const clipboard = state.audioClipboard;
     const timeline = state.timeline;
@@ -253,6 +270,16 @@ export class EditingOperations {
     this.host.defer(() => {
       if (id === this.operation) this.host.installAudioPlayback(channels, sampleRate);
     });
+  }
+
+  /** Keeps the operation as the clipboard's pending fill until it ends. */
+  private async fillingClipboard(operation: Promise<void>): Promise<void> {
+    this.clipboardFill = operation;
+    try {
+      await operation;
+    } finally {
+      if (this.clipboardFill === operation) this.clipboardFill = null;
+    }
   }
 
   private begin(): number {
