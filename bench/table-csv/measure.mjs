@@ -185,13 +185,20 @@ const TEXT_IN_PLACE = `${PLAIN_ROW}
   host.remove();
   return times;`;
 
-// Keydown to the edited cell's text changing in the page, for keys typed through WebDriver.
+// Keydown to the edited cell's text changing in the page, for keys typed through WebDriver, and
+// its two parts: the engine's delivery (the key's time stamp to the page's first listener, which
+// no page code can shorten) and the page's own work (that listener to the cell changed).
 const WATCH_KEYS = `
-  window.__keyLatency = [];
+  window.__keyLatency = { total: [], delivery: [], page: [] };
   let pressed = null;
-  window.addEventListener("keydown", (event) => { pressed = event.timeStamp; }, true);
+  window.addEventListener("keydown", (event) => { pressed = { stamp: event.timeStamp, heard: performance.now() }; }, true);
   new MutationObserver(() => {
-    if (pressed !== null) { window.__keyLatency.push(performance.now() - pressed); pressed = null; }
+    if (pressed === null) return;
+    const now = performance.now();
+    window.__keyLatency.total.push(now - pressed.stamp);
+    window.__keyLatency.delivery.push(pressed.heard - pressed.stamp);
+    window.__keyLatency.page.push(now - pressed.heard);
+    pressed = null;
   }).observe(document.querySelector('[role="grid"]'), { subtree: true, attributes: true, childList: true, characterData: true });
   window.__veloranAutomation.table.beginEdit({ row: 2, column: 3 });`;
 
@@ -240,7 +247,7 @@ try {
   const scroll95 = quantile(scrolling.times, 0.95);
   const plain95 = quantile(plain, 0.95);
   const inPlace95 = quantile(inPlace, 0.95);
-  const key95 = quantile(keys, 0.95);
+  const key95 = quantile(keys.total, 0.95);
   console.log(`file: ${file}`);
   console.log(
     `import (Import pressed to grid drawn): median ${importMs.toFixed(0)} ms; Python csv.reader ${readMs.toFixed(0)} ms; ratio ${(importMs / readMs).toFixed(2)} (goal ≤ 2)`,
@@ -261,7 +268,9 @@ try {
     `floor, the new rows' text changed in kept elements: p95 ${inPlace95.toFixed(1)} ms; scrolling's ratio to it ${(scroll95 / inPlace95).toFixed(2)}`,
   );
   console.log(
-    `typing in a cell (${keys.length} keys): p95 keydown to cell ${key95.toFixed(1)} ms (goal ≤ 16 ms); ratio to the plain rows ${(key95 / plain95).toFixed(2)}`,
+    `typing in a cell (${keys.total.length} keys): p95 keydown to cell ${key95.toFixed(1)} ms (goal ≤ 16 ms); ratio to the plain rows ${(key95 / plain95).toFixed(2)}; ` +
+      `of which the engine's delivery to the page p50 ${median(keys.delivery).toFixed(1)} ms, p95 ${quantile(keys.delivery, 0.95).toFixed(1)} ms, ` +
+      `and the page's own work p50 ${median(keys.page).toFixed(1)} ms, p95 ${quantile(keys.page, 0.95).toFixed(1)} ms`,
   );
 } finally {
   await app.quit();
