@@ -11,6 +11,7 @@ import {
   type FigureResponse,
   type FigureWorkerPanel,
 } from "../../workers/figure-protocol";
+import { afterFrames } from "../../platform/frames-drawn";
 import type { ExportImage, FigureJob } from "./figure-export";
 
 type Pending = (result: EncodeResult) => void;
@@ -68,19 +69,15 @@ function slicedPause(): () => Promise<void> {
  * Frames the page draws after Save before the worker starts. A frame still being painted and
  * composited when the worker starts is starved of processor time and stays off screen for
  * hundreds of milliseconds; the busy state takes a few frames to be drawn on a loaded machine.
+ * A window that is hidden draws no frames at all, so the wait is bounded.
  */
 const FRAMES_BEFORE_WORKER = 4;
-
-async function afterFrames(count: number): Promise<void> {
-  for (let frame = 0; frame < count; frame += 1) {
-    await new Promise((resolve) => requestAnimationFrame(resolve));
-  }
-}
+const FRAME_WAIT_LIMIT_MS = 1000;
 
 export async function composeFigureInWorker(job: FigureJob<ExportImage>): Promise<EncodeResult> {
   const transfer: Transferable[] = [];
   const panels: FigureWorkerPanel[] = [];
-  await afterFrames(FRAMES_BEFORE_WORKER);
+  await afterFrames(FRAMES_BEFORE_WORKER, FRAME_WAIT_LIMIT_MS);
   const pause = slicedPause();
   for (const { drawing, picture, ...panel } of job.panels) {
     if (picture === null) {
