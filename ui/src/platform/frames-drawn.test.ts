@@ -9,10 +9,10 @@ afterEach(() => {
 describe("waiting for frames", () => {
   it("resolves on the last of the frames asked for, not before", async () => {
     const frames: FrameRequestCallback[] = [];
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
     vi.stubGlobal("requestAnimationFrame", (callback: FrameRequestCallback) =>
       frames.push(callback),
     );
-    vi.useFakeTimers();
     let done = false;
     void afterFrames(3, 1000).then(() => (done = true));
     for (let frame = 0; frame < 2; frame += 1) frames.shift()?.(0);
