@@ -1,7 +1,9 @@
 // Composes and encodes figures in one worker kept for the page's life, started when the dialog
 // first opens so that loading it does not count against the first export. Each panel's picture is
 // packed and transferred, not copied, the page getting a turn whenever packing has held it for a
-// few milliseconds; only a panel without a picture sends its on-screen drawing, as a bitmap.
+// few milliseconds; only a panel without a picture sends its on-screen drawing, as a bitmap. The
+// worker gets the figure only once the page has drawn a few frames since Save, so that the busy
+// state is on screen before the worker takes a processor for seconds.
 import type { EncodeResult } from "../../analysis/figure/encode-figure";
 import {
   packPicture,
@@ -9,6 +11,7 @@ import {
   type FigureResponse,
   type FigureWorkerPanel,
 } from "../../workers/figure-protocol";
+import { afterFrames } from "../../platform/frames-drawn";
 import type { ExportImage, FigureJob } from "./figure-export";
 
 type Pending = (result: EncodeResult) => void;
@@ -62,9 +65,19 @@ function slicedPause(): () => Promise<void> {
   };
 }
 
+/**
+ * Frames the page draws after Save before the worker starts. A frame still being painted and
+ * composited when the worker starts is starved of processor time and stays off screen for
+ * hundreds of milliseconds; the busy state takes a few frames to be drawn on a loaded machine.
+ * A window that is hidden draws no frames at all, so the wait is bounded.
+ */
+const FRAMES_BEFORE_WORKER = 4;
+const FRAME_WAIT_LIMIT_MS = 1000;
+
 export async function composeFigureInWorker(job: FigureJob<ExportImage>): Promise<EncodeResult> {
   const transfer: Transferable[] = [];
   const panels: FigureWorkerPanel[] = [];
+  await afterFrames(FRAMES_BEFORE_WORKER, FRAME_WAIT_LIMIT_MS);
   const pause = slicedPause();
   for (const { drawing, picture, ...panel } of job.panels) {
     if (picture === null) {
