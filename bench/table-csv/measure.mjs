@@ -200,7 +200,10 @@ const WATCH_KEYS = `
     window.__keyLatency.page.push(now - pressed.heard);
     pressed = null;
   }).observe(document.querySelector('[role="grid"]'), { subtree: true, attributes: true, childList: true, characterData: true });
-  window.__veloranAutomation.table.beginEdit({ row: 2, column: 3 });`;
+  // A cell in the middle of the rows on screen, its editor open, as a user typing into it has.
+  const headers = [...document.querySelectorAll('[role="grid"] [role="rowheader"]')];
+  const row = Number(headers[Math.floor(headers.length / 2)].textContent) - 1;
+  window.__veloranAutomation.table.beginEdit({ row, column: 3 });`;
 
 console.log(`Analysis table, ${ROWS.toLocaleString("en")} rows × 6 columns; ${machineLine()}`);
 const portal = await FakePortal.start(folder);

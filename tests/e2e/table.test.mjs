@@ -301,6 +301,20 @@ describe("the analysis table", () => {
     assert.ok(!view.rows.some((row) => row[1] === "R50005.wav"));
   });
 
+  test("keys typed on an active cell scrolled out of sight bring it back and all reach it", async () => {
+    await click(driver, cell("R50010.wav"));
+    await driver.execute("document.querySelector('[role=\"grid\"]').parentElement.scrollTop = 0;");
+    await waitForView(driver, (v) => v.rows[0]?.[0] === "1", "the top of the table");
+    await pressKeys(driver, "abc");
+    await pressKeys(driver, KEYS.enter);
+    const view = await waitForView(
+      driver,
+      (v) => v.rows.some((row) => row[1] === "abc"),
+      "the typed text in the cell, in view",
+    );
+    assert.ok(!view.rows.some((row) => row[1] === "R50010.wav"));
+  });
+
   test("closing the window with unsaved changes asks first", async () => {
     await click(driver, cell("R50000.wav"));
     await pressKeys(driver, "z");

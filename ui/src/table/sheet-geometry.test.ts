@@ -4,6 +4,7 @@ import {
   fillCells,
   moveCell,
   normalizeRange,
+  scrollToShow,
   virtualRowWindow,
   type Move,
 } from "./sheet-geometry";
@@ -55,6 +56,20 @@ describe("virtualRowWindow", () => {
     ],
   ])("%s", (_, scrollTop, height, count, expected) => {
     expect(virtualRowWindow(scrollTop, height, count)).toEqual(expected);
+  });
+});
+
+describe("scrollToShow", () => {
+  // A 400 px viewport whose first 56 px are pinned headers; a 28 px span.
+  it.each([
+    ["in sight, kept", 1000, 1100, 1000],
+    ["under the pinned headers, brought below them", 1000, 1030, 974],
+    ["above the viewport", 1000, 200, 144],
+    ["at the very top, never below zero", 30, 40, 0],
+    ["below the viewport, brought to its bottom edge", 1000, 1390, 1018],
+    ["just fitting at the bottom, kept", 1000, 1372, 1000],
+  ])("%s", (_, scroll, start, expected) => {
+    expect(scrollToShow(scroll, 400, 56, start, 28)).toBe(expected);
   });
 });
 

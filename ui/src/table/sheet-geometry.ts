@@ -53,6 +53,23 @@ export function virtualRowWindow(
   };
 }
 
+/**
+ * The scroll offset along one axis that shows the span [start, start + size) whole, where the
+ * first `lead` pixels of the viewport are covered by pinned headers: the offset moved as little
+ * as it takes, or kept when the span is already in sight.
+ */
+export function scrollToShow(
+  scroll: number,
+  viewport: number,
+  lead: number,
+  start: number,
+  size: number,
+): number {
+  if (start - lead < scroll) return Math.max(0, start - lead);
+  if (start + size > scroll + viewport) return start + size - viewport;
+  return scroll;
+}
+
 /** Indices between two members of an order, inclusive; the plain interval when one is missing. */
 export function spanIn(order: readonly number[], a: number, b: number): number[] {
   const i = order.indexOf(a);

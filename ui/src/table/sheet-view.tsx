@@ -12,6 +12,7 @@ import {
   fillCells,
   ROW_HEIGHT,
   virtualRowWindow,
+  scrollToShow,
   visibleColumnsOf,
   type CellRef,
 } from "./sheet-geometry";
@@ -137,6 +138,43 @@ export function SheetView(props: {
       source: fill.source,
     };
   }, [fill, displayed, visible]);
+
+  // The keyboard's moves and the edits it opens bring the active cell into view; a press with the
+  // mouse is on a cell in view already, and selecting rows never scrolls sideways.
+  const revealed = useRef({ displayed, visible, widths: doc.columnWidths });
+  useLayoutEffect(() => {
+    revealed.current = { displayed, visible, widths: doc.columnWidths };
+  });
+  useLayoutEffect(() => {
+    const element = scroller.current;
+    if (element === null || state.revealActive === 0) return;
+    const { displayed: order, visible: columns, widths } = revealed.current;
+    const { row, column } = selection.active;
+    const index = order.indexOf(row);
+    const columnIndex = columns.indexOf(column);
+    if (index < 0 || columnIndex < 0) return;
+    const headerHeight = 2 * ROW_HEIGHT;
+    element.scrollTop = scrollToShow(
+      element.scrollTop,
+      element.clientHeight,
+      headerHeight,
+      headerHeight + index * ROW_HEIGHT,
+      ROW_HEIGHT,
+    );
+    const left = columns.slice(0, columnIndex).reduce((sum, c) => sum + widths[c], 0);
+    // The rows there are drawn now rather than at the scroll event, so that an edit the key
+    // opened has its field, and the keys after it land in it.
+    setTopRow(Math.floor(element.scrollTop / ROW_HEIGHT));
+    element.scrollLeft = scrollToShow(
+      element.scrollLeft,
+      element.clientWidth,
+      ROW_NUMBER_WIDTH,
+      ROW_NUMBER_WIDTH + left,
+      widths[column],
+    );
+    // Only a new reveal scrolls; the active cell's own changes follow it.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [state.revealActive]);
 
   // The fill handle sits on the last cell of the range in display order.
   const handleCell = useMemo((): CellRef => {

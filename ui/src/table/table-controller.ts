@@ -138,6 +138,11 @@ export interface TableState {
   readonly directoryPrompt: boolean;
   /** The data row whose recording was last opened from the table. */
   readonly reviewRow: number | null;
+  /**
+   * Counts the keyboard's moves of the active cell and the edits it opens: at each the sheet
+   * scrolls the active cell into view, so that keys never act on a cell out of sight.
+   */
+  readonly revealActive: number;
 }
 
 // One empty list for every selection without picked rows or columns, so that the sheet sees an
@@ -237,6 +242,7 @@ export class TableController {
       columnMenu: null,
       directoryPrompt: false,
       reviewRow: null,
+      revealActive: 0,
     };
   }
 
@@ -518,6 +524,7 @@ export class TableController {
         columns: NO_LINES,
         editing: cell,
       },
+      revealActive: this.state.revealActive + 1,
     });
   }
 
@@ -600,12 +607,13 @@ export class TableController {
       this.displayedRows(),
       this.visibleColumns(),
     );
-    this.selectCell(target);
+    this.selectCell(target, false, this.state.revealActive + 1);
   }
 
-  selectCell(cell: CellRef, extend = false): void {
+  selectCell(cell: CellRef, extend = false, revealActive = this.state.revealActive): void {
     const { range } = this.state.selection;
     this.update({
+      revealActive,
       selection: {
         ...this.state.selection,
         active: cell,
