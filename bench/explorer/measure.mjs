@@ -115,6 +115,17 @@ try {
       `the same keys in a bare field p50 ${median(keyTimes.bare).toFixed(1)} ms, p95 ${bareP95.toFixed(1)} ms; ` +
       `ratio of the p95s ${(searchP95 / bareP95).toFixed(2)}`,
   );
+  // The first round types each query for the first time; the later rounds repeat queries whose
+  // results the panel keeps, so the p95 above mostly comes from the first round.
+  const [firstRound, laterRounds] = [
+    keyTimes.search.slice(0, keys.length),
+    keyTimes.search.slice(keys.length),
+  ];
+  console.log(
+    `search, first round (new queries): p50 ${median(firstRound).toFixed(1)} ms, ` +
+      `max ${Math.max(...firstRound).toFixed(1)} ms; later rounds (repeated queries): ` +
+      `p50 ${median(laterRounds).toFixed(1)} ms, p95 ${quantile(laterRounds, 0.95).toFixed(1)} ms`,
+  );
 
   // In slices of 10 frames, so that no single script outlasts the driver's time limit even when
   // the machine is so busy that a frame takes a second.
