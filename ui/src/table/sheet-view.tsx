@@ -139,8 +139,8 @@ export function SheetView(props: {
     };
   }, [fill, displayed, visible]);
 
-  // The keyboard's moves and the edits it opens bring the active cell into view; a press with the
-  // mouse is on a cell in view already, and selecting rows never scrolls sideways.
+  // Moving the active cell with the keyboard, and opening an edit, bring the active cell into
+  // view; selecting cells or rows with the mouse never scrolls.
   const revealed = useRef({ displayed, visible, widths: doc.columnWidths });
   useLayoutEffect(() => {
     revealed.current = { displayed, visible, widths: doc.columnWidths };

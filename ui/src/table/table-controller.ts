@@ -139,7 +139,7 @@ export interface TableState {
   /** The data row whose recording was last opened from the table. */
   readonly reviewRow: number | null;
   /**
-   * Counts the keyboard's moves of the active cell and the edits it opens: at each the sheet
+   * Counts the keyboard's moves of the active cell and the edits opened: at each the sheet
    * scrolls the active cell into view, so that keys never act on a cell out of sight.
    */
   readonly revealActive: number;
